@@ -26,6 +26,10 @@ const char* Usage() {
          "  --lang fr|en   the wizard's language, over the settings file's\n"
          "  --port COMn    pick serial port COMn and start the update at once\n"
          "  --yes, --no    answer every Yes/No message box so\n"
+         "  --reinstall    also program a device that already has 3.5\n"
+         "  --trace FILE   write every byte to and from the device to FILE\n"
+         "  --info         with --port: show the device and what the wizard would do, and stop\n"
+         "  --history      print the update history and stop\n"
          "  --help         show this and stop\n"
          "--port, --yes and --no run in the terminal.\n";
 }
@@ -57,9 +61,21 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     } else if (word == "--port") {
       result.front_end.port = has_value ? ComNumber(argv[++i]) : 0;
       if (result.front_end.port == 0) result.error = "--port takes a port name, COM1 to COM255";
+    } else if (word == "--reinstall") {
+      result.reinstall = true;
+    } else if (word == "--trace") {
+      result.trace = has_value ? argv[++i] : "";
+      if (result.trace.empty()) result.error = "--trace takes a file name";
+    } else if (word == "--info") {
+      result.info = true;
+    } else if (word == "--history") {
+      result.history = true;
     } else {
       result.error = "unknown option " + std::string(word);
     }
+  }
+  if (result.error.empty() && result.info && result.front_end.port == 0) {
+    result.error = "--info needs --port COMn";
   }
   return result;
 }

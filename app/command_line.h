@@ -10,7 +10,11 @@ struct CommandLine {
   forms::FrontEndOptions front_end;
   std::int32_t language = -1;  // --lang: 0 French, 1 English; -1 keeps the settings file's
   bool help = false;
-  std::string error;  // what was wrong with the words; empty when nothing was
+  bool reinstall = false;  // --reinstall: a device with 3.5 may be programmed again
+  std::string trace;       // --trace FILE: every byte to FILE; empty for none
+  bool info = false;       // --info: show the device on --port and stop
+  bool history = false;    // --history: print the update history and stop
+  std::string error;       // what was wrong with the words; empty when nothing was
 };
 
 CommandLine ParseCommandLine(int argc, const char* const* argv);

@@ -45,6 +45,16 @@ CP04::~CP04() {
   Close();
 }
 
+std::string Describe(const LinkOperation& operation) {
+  std::string text = operation.name;
+  if (operation.row > 0) text += ", row " + std::to_string(operation.row);
+  return text;
+}
+
+CP04::OperationScope::OperationScope(CP04& link, const char* name, bool row_bound) : link_(link) {
+  if (link_.Depth++ == 0) link_.Current = {name, row_bound ? link_.ImageRow : 0};
+}
+
 std::int32_t CP04::Finish(std::int32_t code) {
   ResultCode = code;
   return code;
@@ -59,6 +69,7 @@ void CP04::SetPort(std::int32_t n) {
 }
 
 std::int32_t CP04::Open() {
+  const OperationScope scope(*this, "Open");
   if (const std::int32_t code = Close(); code != kLinkOk) return Finish(code);
 
   char name[32];
@@ -77,6 +88,7 @@ std::int32_t CP04::Open() {
 }
 
 std::int32_t CP04::Close() {
+  const OperationScope scope(*this, "Close");
   std::int32_t code = kLinkOk;
   if (IsOpen()) {
     if (Connected == 1) Disconnect();  // on success it has closed the port itself

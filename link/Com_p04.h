@@ -5,6 +5,7 @@
 // Every failure comes back as a result code, also kept for LastResult.
 
 #include <cstdint>
+#include <string>
 
 #include "platform/clock.h"
 #include "platform/serial_api.h"
@@ -25,6 +26,17 @@ inline constexpr std::int32_t kLinkWrongIdentity = 100020;  // identity is not "
 inline constexpr std::int32_t kLoaderIdle = 0;
 inline constexpr std::int32_t kLoaderUnlocked = 2;
 inline constexpr std::int32_t kLoaderProgramming = 3;
+
+// The loader operation bytes and failures belong to: the outermost call of
+// the link's under way, or the last one made; row: the image row (its line
+// in the HEX file, from 1) being programmed by a write it made, 0 for none.
+struct LinkOperation {
+  const char* name = "";
+  std::int32_t row = 0;
+};
+
+// "WriteProgramWord, row 123", or the name alone without a row.
+std::string Describe(const LinkOperation& operation);
 
 class CP04 {
  public:
@@ -50,6 +62,7 @@ class CP04 {
   std::int32_t Unlock();
   std::int32_t ReadIdentity(char (&text)[4]);
   std::int32_t CheckIdentity();
+  std::int32_t CheckIdentity(char (&text)[4]);  // text: the identity read
   std::int32_t ReadVariant(std::int32_t& variant);
   std::int32_t SetLoaderBaudRate(std::int32_t rate);
   std::int32_t ReadVersion(unsigned& major, unsigned& minor);
@@ -66,6 +79,10 @@ class CP04 {
   static std::int32_t HexPairValue(std::uint32_t high, std::uint32_t low);
   static const char* DeviceName() { return "Satellite de la KST90 SII"; }
 
+  // The image row the next writes program, 0 for none; Connect clears it.
+  void SetImageRow(std::int32_t row) { ImageRow = row; }
+  const LinkOperation& Operation() const { return Current; }
+
   // Read access to the link's state.
   bool IsOpen() const { return Handle != platform::kInvalidHandle; }
   std::int32_t GetPort() const { return Port; }
@@ -80,6 +97,18 @@ class CP04 {
   std::int32_t SystemError();              // Finish with the platform's last error
   std::int32_t ProgramWordExchange(std::uint32_t address, std::uint32_t data);
 
+  // Names the operation for as long as it lasts, unless it runs inside another.
+  class OperationScope {
+   public:
+    OperationScope(CP04& link, const char* name, bool row_bound = false);
+    ~OperationScope() { --link_.Depth; }
+    OperationScope(const OperationScope&) = delete;
+    OperationScope& operator=(const OperationScope&) = delete;
+
+   private:
+    CP04& link_;
+  };
+
   platform::SerialApi& serial_;
   platform::Clock& clock_;
 
@@ -93,4 +122,7 @@ class CP04 {
   std::int32_t LoaderState = kLoaderIdle;
   std::int32_t ResultCode = kLinkOk;
   std::uint32_t RetryLimit = 0;  // a refused program word is not sent again
+  LinkOperation Current;
+  std::int32_t Depth = 0;  // operations under way, nested
+  std::int32_t ImageRow = 0;
 };

@@ -51,6 +51,8 @@ std::uint8_t HexDigitChar(std::uint32_t digit) {
 }  // namespace
 
 std::int32_t CP04::Connect(std::int32_t seconds) {
+  const OperationScope scope(*this, "Connect");
+  ImageRow = 0;  // a new session programs no row yet
   if (!IsOpen()) {
     if (const std::int32_t code = Open(); code != kLinkOk) return code;
   }
@@ -85,6 +87,7 @@ std::int32_t CP04::Connect(std::int32_t seconds) {
 }
 
 std::int32_t CP04::Disconnect() {
+  const OperationScope scope(*this, "Disconnect");
   if (!IsOpen()) return Finish(kLinkPortNotOpen);
   if (Connected == 0) return Close();
   SetLoaderBaudRate(kDefaultDivisor.rate);
@@ -98,6 +101,7 @@ std::int32_t CP04::Disconnect() {
 }
 
 std::int32_t CP04::SetLoaderBaudRate(std::int32_t rate) {
+  const OperationScope scope(*this, "SetLoaderBaudRate");
   if (Connected == 0) return Finish(kLinkNotConnected);
   BaudDivisor divisor = kDefaultDivisor;
   for (const BaudDivisor& candidate : kBaudDivisors) {
@@ -116,6 +120,7 @@ std::int32_t CP04::SetLoaderBaudRate(std::int32_t rate) {
 }
 
 std::int32_t CP04::Unlock() {
+  const OperationScope scope(*this, "Unlock");
   if (Connected == 0) return Finish(kLinkNotConnected);
   if (const std::int32_t code = WriteByte(kCmdUnlock); code != kLinkOk) return code;
   std::int32_t reply = 0;
@@ -126,6 +131,7 @@ std::int32_t CP04::Unlock() {
 }
 
 std::int32_t CP04::ReadIdentity(char (&text)[4]) {
+  const OperationScope scope(*this, "ReadIdentity");
   if (Connected == 0) return Finish(kLinkNotConnected);
   std::int32_t code = WriteByte(kCmdReadIdentity);
   for (std::size_t i = 0; i < 3 && code == kLinkOk; ++i) {
@@ -139,17 +145,24 @@ std::int32_t CP04::ReadIdentity(char (&text)[4]) {
 
 std::int32_t CP04::CheckIdentity() {
   char identity[4] = {};
-  if (const std::int32_t code = ReadIdentity(identity); code != kLinkOk) return code;
-  return Finish(std::strcmp(identity, kExpectedIdentity) == 0 ? kLinkOk : kLinkWrongIdentity);
+  return CheckIdentity(identity);
+}
+
+std::int32_t CP04::CheckIdentity(char (&text)[4]) {
+  const OperationScope scope(*this, "CheckIdentity");
+  if (const std::int32_t code = ReadIdentity(text); code != kLinkOk) return code;
+  return Finish(std::strcmp(text, kExpectedIdentity) == 0 ? kLinkOk : kLinkWrongIdentity);
 }
 
 std::int32_t CP04::ReadVariant(std::int32_t& variant) {
+  const OperationScope scope(*this, "ReadVariant");
   if (Connected == 0) return Finish(kLinkNotConnected);
   if (const std::int32_t code = WriteByte(kCmdReadVariant); code != kLinkOk) return code;
   return ReceiveHexByte(variant, true);
 }
 
 std::int32_t CP04::ReadDataByte(std::int32_t address, std::int32_t& value) {
+  const OperationScope scope(*this, "ReadDataByte");
   if (Connected == 0) return Finish(kLinkNotConnected);
   if (const std::int32_t code = WriteByte(kCmdReadDataByte); code != kLinkOk) return code;
   if (const std::int32_t code = SendHexByte(static_cast<std::uint32_t>(address)); code != kLinkOk)
@@ -158,6 +171,7 @@ std::int32_t CP04::ReadDataByte(std::int32_t address, std::int32_t& value) {
 }
 
 std::int32_t CP04::WriteDataByte(std::int32_t address, std::int32_t value) {
+  const OperationScope scope(*this, "WriteDataByte", true);
   if (Connected == 0) return Finish(kLinkNotConnected);
   if (const std::int32_t code = WriteByte(kCmdWriteDataByte); code != kLinkOk) return code;
   if (const std::int32_t code = SendHexByte(static_cast<std::uint32_t>(address)); code != kLinkOk)
@@ -171,6 +185,7 @@ std::int32_t CP04::WriteDataByte(std::int32_t address, std::int32_t value) {
 }
 
 std::int32_t CP04::ReadDataWord(std::int32_t address, std::int32_t& value) {
+  const OperationScope scope(*this, "ReadDataWord");
   if (Connected == 0) return Finish(kLinkNotConnected);
   std::int32_t low = 0;
   if (const std::int32_t code = ReadDataByte(address, low); code != kLinkOk) return code;
@@ -182,6 +197,7 @@ std::int32_t CP04::ReadDataWord(std::int32_t address, std::int32_t& value) {
 }
 
 std::int32_t CP04::ReadSerialNumber(std::uint32_t& serial) {
+  const OperationScope scope(*this, "ReadSerialNumber");
   if (Connected == 0) return Finish(kLinkNotConnected);
   std::int32_t low = 0;
   if (const std::int32_t code = ReadDataWord(kSerialNumberAddress, low); code != kLinkOk)
@@ -195,6 +211,7 @@ std::int32_t CP04::ReadSerialNumber(std::uint32_t& serial) {
 }
 
 std::int32_t CP04::ReadVersion(unsigned& major, unsigned& minor) {
+  const OperationScope scope(*this, "ReadVersion");
   if (Connected == 0) return Finish(kLinkNotConnected);
   std::int32_t value = 0;
   if (const std::int32_t code = ReadDataByte(kVersionMajorAddress, value); code != kLinkOk)
@@ -207,6 +224,7 @@ std::int32_t CP04::ReadVersion(unsigned& major, unsigned& minor) {
 }
 
 std::int32_t CP04::WriteVersion(std::int32_t major, std::int32_t minor) {
+  const OperationScope scope(*this, "WriteVersion", true);
   if (Connected == 0) return Finish(kLinkNotConnected);
   // The minor first: a write cut short between the two leaves the old major
   // with the new minor, never a new major over an old minor (2.6 becoming
@@ -217,6 +235,7 @@ std::int32_t CP04::WriteVersion(std::int32_t major, std::int32_t minor) {
 }
 
 std::int32_t CP04::StartProgramming() {
+  const OperationScope scope(*this, "StartProgramming");
   if (Connected == 0) return Finish(kLinkNotConnected);
   if (LoaderState != kLoaderUnlocked) return Finish(kLinkNotUnlocked);
   if (const std::int32_t code = WriteByte(kCmdStartProgramming); code != kLinkOk) return code;
@@ -228,12 +247,14 @@ std::int32_t CP04::StartProgramming() {
 }
 
 std::int32_t CP04::EndProgramming() {
+  const OperationScope scope(*this, "EndProgramming");
   if (Connected == 0) return Finish(kLinkNotConnected);
   if (LoaderState != kLoaderProgramming) return Finish(kLinkNotProgramming);
   return WriteByte(kCmdEndProgramming);
 }
 
 std::int32_t CP04::WriteProgramWord(std::uint32_t address, std::uint32_t data) {
+  const OperationScope scope(*this, "WriteProgramWord", true);
   if (Connected == 0) return Finish(kLinkNotConnected);
   if (LoaderState != kLoaderProgramming) return Finish(kLinkNotProgramming);
   if (address < kFirstProgramWord || address >= kProgramWordLimit)

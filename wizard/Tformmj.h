@@ -80,6 +80,10 @@ class TFormMj : public forms::Form {
   std::array<const char*, kImageRows> ImageLines{};  // rows of the selected image
   std::int32_t NextLine = 0;                         // next image row to program
 
+  // Lets the device check take a device that already has the version this
+  // update installs (and only that one), to install it again.
+  void SetReinstall(bool reinstall) { reinstall_ = reinstall; }
+
   // Navigation.
   void NextStep();
   void SetLanguage(std::int32_t language);
@@ -137,6 +141,7 @@ class TFormMj : public forms::Form {
   std::string VersionHeading() const;
 
   platform::SerialPortMap& port_map_;
+  bool reinstall_ = false;
 };
 
 // The wizard, as start-up created it.

@@ -6,7 +6,9 @@
 
 #include "forms/application.h"
 #include "forms/text.h"
+#include "link/result_names.h"
 #include "wizard/Tformmj.h"
+#include "wizard/device_check.h"
 #include "wizard/firmware_images.h"
 #include "wizard/text_catalogue.h"
 
@@ -39,10 +41,6 @@ constexpr std::int32_t kMaxWordsInRow = static_cast<std::int32_t>((kRowSize - 9)
 constexpr std::int32_t kInstalledMajor = 3;
 constexpr std::int32_t kInstalledMinor = 5;
 
-// Reported when the rows run out before an end record: nothing was refused
-// by the link, but the device does not hold a whole image.
-constexpr std::uintptr_t kImageWithoutEndRecord = 100021;
-
 // The value of the hexadecimal pair starting at row[at].
 std::int32_t PairAt(const char* row, std::size_t at) {
   return CP04::HexPairValue(static_cast<unsigned char>(row[at]),
@@ -52,13 +50,8 @@ std::int32_t PairAt(const char* row, std::size_t at) {
 }  // namespace
 
 bool TFormMj::ChooseImage() {
-  const char(*image)[kRowSize] = nullptr;
-  if (Variant >= 1 && Variant <= 3)
-    image = FirmwareImageA;
-  else if (Variant == 4)
-    image = FirmwareImageB;
-  else
-    return false;
+  const char(*image)[kRowSize] = ImageForVariant(Variant);
+  if (image == nullptr) return false;
 
   int rows = 0;
   while (rows < kImageRows && image[rows][0] != '\0') {
@@ -79,7 +72,7 @@ void TFormMj::ProgramNextRow() {
   // An image that ends without its end record must not be read past its
   // last row, nor pass for a finished update.
   if (row_index >= row_count) {
-    StopAndReport(WM_LINK_FAILURE, kImageWithoutEndRecord);
+    StopAndReport(WM_LINK_FAILURE, static_cast<std::uintptr_t>(kImageWithoutEndRecord));
     return;
   }
 
@@ -88,6 +81,7 @@ void TFormMj::ProgramNextRow() {
   ProgressBarProgrammation.SetPosition(row_index + 1);
 
   const char* row = ImageLines[static_cast<std::size_t>(row_index)];
+  Link.SetImageRow(row_index + 1);  // names the row in the trace and in a failure
   std::int32_t words = PairAt(row, 1) / 2;
   const std::int32_t address = (PairAt(row, 3) * 256 + PairAt(row, 5)) / 2;
   const std::int32_t type = PairAt(row, 7);

@@ -5,18 +5,8 @@
 #include "forms/application.h"
 #include "forms/text.h"
 #include "wizard/Tformmj.h"
+#include "wizard/device_check.h"
 #include "wizard/text_catalogue.h"
-
-namespace {
-
-constexpr std::int32_t kConnectSeconds = 1;  // one wake-up attempt per tick
-constexpr double kPowerOnSeconds = 30.0;     // shown at the start of the countdown
-constexpr double kSecondsPerPowerOnTick = 1.5;
-
-constexpr std::uint32_t kSerialNumberFirst = 400000000;
-constexpr std::uint32_t kSerialNumberLast = 499999999;
-
-}  // namespace
 
 void TFormMj::TimerGestionSerieTimer(forms::Component* /*sender*/) {
   switch (Step) {
@@ -114,7 +104,7 @@ void TFormMj::CheckDevice() {
       LabelLigne2.SetCaption(
           forms::Format(CheckSerialNumber[Language], static_cast<unsigned long>(SerialNumber)));
       LabelLigne2.SetVisible(true);
-      if (SerialNumber < kSerialNumberFirst || SerialNumber > kSerialNumberLast)
+      if (!SerialNumberAccepted(SerialNumber))
         StopAndReport(WM_DEVICE_REJECTED, REJECT_SERIAL_NUMBER);
       return;
 
@@ -123,15 +113,12 @@ void TFormMj::CheckDevice() {
         StopAndReportLinkFailure();
         return;
       }
-      // From 2.0 up to 3.4: 3.5 is what this update installs.
-      if (VersionMajor == 2 || (VersionMajor == 3 && VersionMinor <= 4)) {
+      if (const auto refusal = VersionRefusal(VersionMajor, VersionMinor, reinstall_)) {
+        StopAndReport(WM_DEVICE_REJECTED, *refusal);
+      } else {
         LabelLigne3.SetCaption(CheckVersionBlank[Language]);
         LabelLigne3.SetVisible(true);
         SubStep = 4;
-      } else if (VersionMajor <= 1) {
-        StopAndReport(WM_DEVICE_REJECTED, REJECT_TOO_OLD);
-      } else {
-        StopAndReport(WM_DEVICE_REJECTED, REJECT_NOT_OLDER);
       }
       return;
 

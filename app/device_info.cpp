@@ -1,0 +1,132 @@
+#include "app/device_info.h"
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "app/exit_status.h"
+#include "app/outcome_names.h"
+#include "link/result_names.h"
+#include "wizard/Tformmj.h"
+#include "wizard/device_check.h"
+
+namespace {
+
+// What the device told, as far as the session got.
+struct DeviceReading {
+  char identity[4] = {};
+  std::int32_t variant = 0;
+  std::uint32_t serial = 0;
+  unsigned major = 0;
+  unsigned minor = 0;
+  bool identity_read = false, variant_read = false, serial_read = false, version_read = false;
+};
+
+// The power-on wait of step 7: the same ticks and the same wake-up attempts.
+// Returns the last attempt's result.
+std::int32_t WaitForPowerOn(CP04& link, platform::Clock& clock, bool live, std::ostream& out) {
+  std::int32_t code = kLinkNoReply;
+  std::uint32_t next = clock.GetTickCount();
+  for (int tick = 1; tick <= kPowerOnTicks; ++tick) {
+    next += kPowerOnTickMs;
+    const std::uint32_t now = clock.GetTickCount();
+    if (static_cast<std::int32_t>(next - now) > 0) clock.Sleep(next - now);
+    code = link.Connect(kConnectSeconds);
+    if (code == kLinkOk) {
+      if (live) out << "\n";
+      return code;
+    }
+    char line[96];
+    std::snprintf(line, sizeof line, "Switch the %s on: %.1f s left", CP04::DeviceName(),
+                  kPowerOnSeconds - tick * kSecondsPerPowerOnTick);
+    out << (live ? "\r" : "") << line << (live ? "" : "\n") << std::flush;
+  }
+  if (live) out << "\n";
+  link.Close();
+  return code;
+}
+
+// Reads what the device check reads, in its order; the code of the first
+// exchange that failed, or kLinkOk.
+std::int32_t ReadDevice(CP04& link, DeviceReading& reading) {
+  if (const std::int32_t code = link.CheckIdentity(reading.identity); code != kLinkOk) {
+    reading.identity_read = code == kLinkWrongIdentity;
+    return code == kLinkWrongIdentity ? kLinkOk : code;
+  }
+  reading.identity_read = true;
+  if (link.ReadVariant(reading.variant) != kLinkOk) return link.LastResult();
+  reading.variant_read = true;
+  if (link.ReadSerialNumber(reading.serial) != kLinkOk) return link.LastResult();
+  reading.serial_read = true;
+  if (link.ReadVersion(reading.major, reading.minor) != kLinkOk) return link.LastResult();
+  reading.version_read = true;
+  return kLinkOk;
+}
+
+// The first refusal in the device check's order, if any.
+std::optional<std::uintptr_t> Refusal(const DeviceReading& reading, bool wrong_device,
+                                      bool reinstall) {
+  if (wrong_device) return REJECT_WRONG_DEVICE;
+  if (ImageForVariant(reading.variant) == nullptr) return REJECT_VARIANT;
+  if (!SerialNumberAccepted(reading.serial)) return REJECT_SERIAL_NUMBER;
+  return VersionRefusal(reading.major, reading.minor, reinstall);
+}
+
+void PrintReading(const DeviceReading& reading, bool wrong_device, std::ostream& out) {
+  const auto field = [&out](const char* name, const std::string& value) {
+    char head[32];
+    std::snprintf(head, sizeof head, "%-18s", name);
+    out << head << value << "\n";
+  };
+  if (reading.identity_read) {
+    field("Model:",
+          wrong_device
+              ? std::string("not a ") + CP04::DeviceName() + " (loader " + reading.identity + ")"
+              : std::string(CP04::DeviceName()) + " (loader " + reading.identity + ")");
+  }
+  if (reading.variant_read) {
+    field("Variant:", std::to_string(reading.variant));
+    const char* image = ImageName(reading.variant);
+    field("Image:", image != nullptr ? image : "none for this variant");
+  }
+  if (reading.serial_read) field("Serial number:", std::to_string(reading.serial));
+  if (reading.version_read) {
+    field("Firmware version:", std::to_string(reading.major) + "." + std::to_string(reading.minor));
+  }
+}
+
+}  // namespace
+
+int ShowDeviceInfo(platform::Services& services, const DeviceInfoOptions& options,
+                   std::ostream& out) {
+  CP04 link(services.serial, services.clock);
+  if (options.link_ready) options.link_ready(link);
+  link.SetPort(options.port);
+
+  if (const std::int32_t code = WaitForPowerOn(link, services.clock, options.live, out);
+      code != kLinkOk) {
+    // A port that cannot be opened is waited on as the wizard does, but named.
+    if (code != kLinkNoReply) out << "Connect: " << DescribeResult(code) << "\n";
+    out << "Verdict:          the device did not answer within the power-on wait\n";
+    return kExitPowerOnTimeout;
+  }
+  DeviceReading reading;
+  const std::int32_t failure = ReadDevice(link, reading);
+  const bool wrong_device = link.LastResult() == kLinkWrongIdentity;
+  const LinkOperation failed_operation = link.Operation();
+  link.Disconnect();  // as the wizard ends a session: nothing written to the device
+
+  PrintReading(reading, wrong_device, out);
+  if (failure != kLinkOk) {
+    out << "Verdict:          transmission failure: " << Describe(failed_operation) << ": "
+        << DescribeResult(failure) << "\n";
+    return kExitTransmissionFailure;
+  }
+  if (const auto refusal = Refusal(reading, wrong_device, options.reinstall)) {
+    out << "Verdict:          the wizard would refuse it: "
+        << RefusalName(*refusal, reading.major, reading.minor) << "\n";
+    return RefusalStatus(*refusal);
+  }
+  out << "Verdict:          the wizard would update it to 3.5\n";
+  return kExitUpdated;
+}

@@ -1,0 +1,119 @@
+// --info in virtual time against the simulated device: what it prints, its
+// status for each verdict, and that it leaves the device as it found it.
+#include "app/device_info.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/exit_status.h"
+#include "platform/memory_port_map.h"
+#include "platform/virtual_clock.h"
+#include "simulator/simulated_serial.h"
+#include "tests/support/fake_system_services.h"
+
+namespace {
+
+struct InfoRun {
+  platform::VirtualClock clock{5000};
+  sim::SimulatedSerial serial{clock};
+  platform::MemoryPortMap port_map;
+  kst_test::FakeSystemServices system;
+  platform::Services services{serial, clock, port_map, system};
+  std::ostringstream out;
+
+  int Run(bool reinstall = false, int port = 4) {
+    return ShowDeviceInfo(
+        services, {.port = port, .reinstall = reinstall, .live = false, .link_ready = {}}, out);
+  }
+};
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+struct InfoCase {
+  const char* label;
+  sim::DeviceConfig device;
+  bool reinstall;
+  int status;
+  const char* verdict;
+};
+
+class DeviceInfoTest : public ::testing::TestWithParam<InfoCase> {};
+
+TEST_P(DeviceInfoTest, PrintsWhatTheWizardWouldDoAndWritesNothing) {
+  const InfoCase& c = GetParam();
+  InfoRun run;
+  sim::LoaderDevice& device = run.serial.AddDevice(4, c.device);
+  const auto program = device.program();
+  const auto data = device.data();
+
+  EXPECT_EQ(run.Run(c.reinstall), c.status);
+  const std::string text = run.out.str();
+  EXPECT_TRUE(Contains(text, c.verdict)) << text;
+  EXPECT_TRUE(Contains(text, "Serial number:    " + std::to_string(c.device.serial_number)))
+      << text;
+  EXPECT_TRUE(Contains(text, "Firmware version: " + std::to_string(c.device.version_major) + "." +
+                                 std::to_string(c.device.version_minor)))
+      << text;
+  EXPECT_EQ(device.program(), program);
+  EXPECT_EQ(device.data(), data);
+  // The session ends as the wizard ends it: 158 "81", the acknowledgement, then 4.
+  const auto sent = device.BytesInLog(sim::Direction::kToDevice);
+  const std::vector<std::uint8_t> leave{158, '8', '1', 4};
+  ASSERT_GE(sent.size(), leave.size());
+  EXPECT_TRUE(std::equal(leave.rbegin(), leave.rend(), sent.rbegin()));
+  EXPECT_FALSE(device.Unlocked());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Verdicts, DeviceInfoTest,
+    ::testing::Values(
+        InfoCase{"good", {}, false, kExitUpdated, "Image:            A\n"},
+        InfoCase{"imageB", {.variant = 4}, false, kExitUpdated, "would update it to 3.5"},
+        InfoCase{
+            "updated", {.version_minor = 5}, false, kExitNotOlder, "refuse it: already updated"},
+        InfoCase{"reinstall", {.version_minor = 5}, true, kExitUpdated, "would update it"},
+        InfoCase{"newer", {.version_minor = 6}, true, kExitNotOlder, "newer version"},
+        InfoCase{"tooOld", {.version_major = 1}, false, kExitTooOld, "too old"},
+        InfoCase{"serial", {.serial_number = 500000000}, false, kExitSerialNumber, "serial number"},
+        InfoCase{"variant", {.variant = 5}, false, kExitWrongVariant, "none for this variant"}),
+    [](const auto& test_case) { return std::string(test_case.param.label); });
+
+TEST(DeviceInfoTest, WrongDeviceStopsAtItsIdentity) {
+  InfoRun run;
+  run.serial.AddDevice(4, {.identity = "P05"});
+  EXPECT_EQ(run.Run(), kExitWrongDevice);
+  EXPECT_TRUE(Contains(run.out.str(), "not a Satellite de la KST90 SII (loader P05)"));
+  EXPECT_FALSE(Contains(run.out.str(), "Serial number"));
+}
+
+TEST(DeviceInfoTest, SilentDeviceTimesOutAfterTheCountdown) {
+  InfoRun run;
+  run.serial.AddDevice(4).faults().silent = true;
+  const std::uint32_t start = run.clock.Now();
+  EXPECT_EQ(run.Run(), kExitPowerOnTimeout);
+  EXPECT_GE(run.clock.Now() - start, 20u * 2250u);
+  const std::string text = run.out.str();
+  EXPECT_TRUE(Contains(text, "on: 28.5 s left\n")) << text;
+  EXPECT_TRUE(Contains(text, "on: 0.0 s left\n")) << text;
+  EXPECT_FALSE(Contains(text, "Connect:")) << text;
+  EXPECT_FALSE(run.serial.IsOpen(4));
+}
+
+TEST(DeviceInfoTest, FailureNamesTheOperationAndAMissingPortIsNamed) {
+  InfoRun run;
+  sim::LoaderDevice& device = run.serial.AddDevice(4);
+  device.faults().silent_after_bytes = 20;  // after the wake-up, during the reading
+  EXPECT_EQ(run.Run(), kExitTransmissionFailure);
+  EXPECT_TRUE(Contains(run.out.str(), "no reply within the time-outs (100002)")) << run.out.str();
+
+  InfoRun missing;
+  EXPECT_EQ(missing.Run(false, 9), kExitPowerOnTimeout);
+  EXPECT_TRUE(Contains(missing.out.str(), "Connect: no such serial port (2)")) << missing.out.str();
+}
+
+}  // namespace
