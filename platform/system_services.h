@@ -1,7 +1,8 @@
 #pragma once
 // What start-up and the about box need from the operating system besides
 // the serial port: the Windows directory, reading a small file, and opening
-// a URL with the system's handler.
+// a URL with the system's handler; and for the service tools, the user's
+// data folder, appending to a file, and advice on a port refused to us.
 
 #include <cstdint>
 #include <memory>
@@ -39,6 +40,19 @@ class SystemServices {
   // Opens a web or mailto: URL with the system's default handler; the result
   // is not reported.
   virtual void OpenUrl(const std::string& url) = 0;
+
+  // The folder where this user's programs keep their data (%LOCALAPPDATA%,
+  // $XDG_DATA_HOME or ~/.local/share); empty when there is none.
+  virtual std::string UserDataDirectory() { return {}; }
+  // Appends text to the file in one write, creating the file and its
+  // folders as needed, so that two programs appending at once never mix
+  // their texts; false when it cannot.
+  virtual bool AppendToFile(const std::string& /*path*/, const std::string& /*text*/) {
+    return false;
+  }
+  // For COM port n, which exists but was refused for lack of permission:
+  // what the user can do about it, in one line; empty when nothing is known.
+  virtual std::string PortAccessAdvice(int /*port*/) { return {}; }
 };
 
 }  // namespace platform

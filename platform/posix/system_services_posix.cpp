@@ -3,6 +3,7 @@
 #include "platform/native_system_services.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,6 +13,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+
+#include "platform/posix/com_names.h"
 
 namespace platform::posix {
 
@@ -103,6 +107,38 @@ void PosixSystemServices::OpenUrl(const std::string& url) {
     while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
     }
   }
+}
+
+std::string PosixSystemServices::UserDataDirectory() {
+  if (const char* data = NonEmptyEnv("XDG_DATA_HOME")) return data;
+  if (const char* home = NonEmptyEnv("HOME")) return std::string(home) + "/.local/share";
+  return {};
+}
+
+bool PosixSystemServices::AppendToFile(const std::string& path, const std::string& text) {
+  const std::string native = NativePath(path);
+  std::error_code error;
+  std::filesystem::create_directories(std::filesystem::path(native).parent_path(), error);
+  const int fd = ::open(native.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  ssize_t written = -1;
+  do {
+    written = ::write(fd, text.data(), text.size());
+  } while (written < 0 && errno == EINTR);
+  const bool closed = ::close(fd) == 0;
+  return closed && written == static_cast<ssize_t>(text.size());
+}
+
+std::string PosixSystemServices::PortAccessAdvice(int port) {
+  const auto device = DevicePathForCom(port, DefaultComRoots());
+  struct stat status {};
+  if (!device || ::stat(device->c_str(), &status) != 0) return {};
+  if (::access(device->c_str(), R_OK | W_OK) == 0) return {};  // refused for another reason
+  const group* owner = ::getgrgid(status.st_gid);
+  if (owner == nullptr) return {};
+  const std::string name = owner->gr_name;
+  return device->string() + " belongs to group " + name + ": join it with \"sudo usermod -aG " +
+         name + " $USER\", then log out and in again";
 }
 
 }  // namespace platform::posix

@@ -3,6 +3,7 @@
 #include <windows.h>
 // shellapi.h needs the types windows.h declares.
 #include <shellapi.h>
+#include <shlobj.h>
 
 #include "platform/native_system_services.h"
 
@@ -47,6 +48,30 @@ std::unique_ptr<ReadStream> Win32SystemServices::OpenRead(const std::string& pat
 
 void Win32SystemServices::OpenUrl(const std::string& url) {
   ::ShellExecuteA(nullptr, nullptr, url.c_str(), "", "", SW_SHOWNORMAL);
+}
+
+std::string Win32SystemServices::UserDataDirectory() {
+  char folder[MAX_PATH] = {};
+  if (::SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder) != S_OK)
+    return {};
+  return folder;
+}
+
+bool Win32SystemServices::AppendToFile(const std::string& path, const std::string& text) {
+  // Each missing folder on the way, from the top down.
+  for (std::size_t at = path.find('\\', 3); at != std::string::npos; at = path.find('\\', at + 1)) {
+    ::CreateDirectoryA(path.substr(0, at).c_str(), nullptr);
+  }
+  // Appending only: the system puts every write at the end as one piece.
+  const HANDLE file =
+      ::CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  const bool ok =
+      ::WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) != 0 &&
+      written == text.size();
+  return ::CloseHandle(file) != 0 && ok;
 }
 
 }  // namespace platform::win32

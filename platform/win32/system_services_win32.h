@@ -1,6 +1,7 @@
 #pragma once
 // The system services on Windows: the Windows directory, files opened
-// without sharing, and the shell's handler for URLs.
+// without sharing, the shell's handler for URLs, the local application data
+// folder, and files appended to with FILE_APPEND_DATA (one write, at the end).
 
 #include "platform/system_services.h"
 
@@ -12,6 +13,8 @@ class Win32SystemServices final : public SystemServices {
   bool FileExists(const std::string& path) override;
   std::unique_ptr<ReadStream> OpenRead(const std::string& path) override;
   void OpenUrl(const std::string& url) override;
+  std::string UserDataDirectory() override;
+  bool AppendToFile(const std::string& path, const std::string& text) override;
 };
 
 }  // namespace platform::win32

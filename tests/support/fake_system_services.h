@@ -1,6 +1,7 @@
 #pragma once
 // SystemServices in memory: a Windows directory, files by path (some held
-// open by "another program"), and a record of the URLs opened.
+// open by "another program"), a record of the URLs opened, and a user data
+// folder whose appends land in the files unless it is made unwritable.
 
 #include <algorithm>
 #include <cstring>
@@ -20,6 +21,8 @@ class FakeSystemServices final : public platform::SystemServices {
   std::map<std::string, std::string> files;  // path -> contents
   std::set<std::string> locked;              // exist, but cannot be opened
   std::vector<std::string> opened_urls;
+  std::string data_directory;
+  bool appends_fail = false;
 
   std::uint32_t GetWindowsDirectoryA(char* buffer, std::uint32_t size) override {
     const auto length = static_cast<std::uint32_t>(windows_directory.size());
@@ -37,6 +40,12 @@ class FakeSystemServices final : public platform::SystemServices {
     return std::make_unique<Stream>(files.at(path));
   }
   void OpenUrl(const std::string& url) override { opened_urls.push_back(url); }
+  std::string UserDataDirectory() override { return data_directory; }
+  bool AppendToFile(const std::string& path, const std::string& text) override {
+    if (appends_fail) return false;
+    files[path] += text;
+    return true;
+  }
 
  private:
   class Stream final : public platform::ReadStream {

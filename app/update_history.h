@@ -1,0 +1,39 @@
+#pragma once
+// The update history: one CSV line per update attempt, appended to
+// <user data folder>/kst90/history.csv; --history prints it as a table.
+// Columns: local date and time (ISO 8601 with the offset), port, serial
+// number, variant, version before, image, outcome, duration in seconds.
+// What the device check had not read yet is left empty.
+
+#include <ctime>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/system_services.h"
+
+struct HistoryEntry {
+  std::string when;
+  std::string port;
+  std::string serial_number;
+  std::string variant;
+  std::string version_before;
+  std::string image;
+  std::string outcome;
+  std::string seconds;
+};
+
+// The history file's path; empty when the user has no data folder.
+std::string HistoryPath(platform::SystemServices& system);
+
+// The entry as one CSV line with its line end; fields quoted where needed.
+std::string HistoryLine(const HistoryEntry& entry);
+// The fields of one CSV line.
+std::vector<std::string> HistoryFields(const std::string& line);
+
+// "2026-12-12T14:05:09+01:00": the moment in local time, with its offset.
+std::string LocalTimestamp(std::time_t moment);
+
+// Prints the history as a table with a head line; a missing file is an
+// empty history. Returns the exit status: 0, or 2 when it cannot be read.
+int PrintHistory(platform::SystemServices& system, std::ostream& out, std::ostream& errors);
