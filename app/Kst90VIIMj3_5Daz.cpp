@@ -1,6 +1,7 @@
 // The program: the platform's own serial ports, clock, port map and system
-// services, the platform's backend, and the start-up; or one of the service
-// tools (--info, --history) in their place.
+// services, the platform's backend with the program's driver, and the
+// start-up; the driver says how the run ended. Or one of the service tools
+// (--info, --history) in the wizard's place.
 #include <unistd.h>
 
 #include <fstream>
@@ -12,6 +13,9 @@
 #include "app/exit_status.h"
 #include "app/program_entry.h"
 #include "app/run_program.h"
+#include "app/service_report.h"
+#include "app/update_history.h"
+#include "app/wizard_driver.h"
 #include "forms/native_backend.h"
 #include "link/serial_trace.h"
 #include "platform/native_clock.h"
@@ -34,6 +38,7 @@ int ProgramEntry(int argc, char** argv) {
   const auto native_serial = platform::CreateNativeSerial();
   const auto port_map = platform::CreateNativePortMap();
   const auto system = platform::CreateNativeSystemServices();
+  if (command_line.history) return PrintHistory(*system, std::cout, std::cerr);
 
   std::ofstream trace_file;
   std::optional<SerialTrace> trace;
@@ -51,7 +56,7 @@ int ProgramEntry(int argc, char** argv) {
 
   if (command_line.info) {
     return ShowDeviceInfo(services,
-                          DeviceInfoOptions{.port = command_line.front_end.port,
+                          DeviceInfoOptions{.port = command_line.port,
                                             .reinstall = command_line.reinstall,
                                             .live = isatty(STDOUT_FILENO) != 0,
                                             .link_ready =
@@ -60,10 +65,14 @@ int ProgramEntry(int argc, char** argv) {
                                                 }},
                           std::cout);
   }
-  const auto backend = forms::CreateNativeBackend(*clock, command_line.front_end);
-  RunProgram(*backend, services, command_line.language, [&](TFormMj& wizard) {
+  WizardDriver driver(command_line.port, *clock, std::cerr);
+  ServiceReport report(driver, *clock, *system, std::cerr);
+  forms::FrontEndOptions front_end = command_line.front_end;
+  front_end.driver = &report;
+  const auto backend = forms::CreateNativeBackend(*clock, front_end);
+  RunProgram(*backend, services, command_line.language, &report, [&](TFormMj& wizard) {
     wizard.SetReinstall(command_line.reinstall);
     if (trace) trace->Follow(wizard.Link);
   });
-  return backend->ExitStatus();
+  return driver.ExitStatus();
 }

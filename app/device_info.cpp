@@ -7,13 +7,13 @@
 #include "app/exit_status.h"
 #include "app/outcome_names.h"
 #include "link/result_names.h"
-#include "wizard/Tformmj.h"
 #include "wizard/device_check.h"
+#include "wizard/update_observer.h"
 
 namespace {
 
 // What the device told, as far as the session got.
-struct DeviceReading {
+struct InfoReading {
   char identity[4] = {};
   std::int32_t variant = 0;
   std::uint32_t serial = 0;
@@ -48,7 +48,7 @@ std::int32_t WaitForPowerOn(CP04& link, platform::Clock& clock, bool live, std::
 
 // Reads what the device check reads, in its order; the code of the first
 // exchange that failed, or kLinkOk.
-std::int32_t ReadDevice(CP04& link, DeviceReading& reading) {
+std::int32_t ReadDevice(CP04& link, InfoReading& reading) {
   if (const std::int32_t code = link.CheckIdentity(reading.identity); code != kLinkOk) {
     reading.identity_read = code == kLinkWrongIdentity;
     return code == kLinkWrongIdentity ? kLinkOk : code;
@@ -64,7 +64,7 @@ std::int32_t ReadDevice(CP04& link, DeviceReading& reading) {
 }
 
 // The first refusal in the device check's order, if any.
-std::optional<std::uintptr_t> Refusal(const DeviceReading& reading, bool wrong_device,
+std::optional<std::uintptr_t> Refusal(const InfoReading& reading, bool wrong_device,
                                       bool reinstall) {
   if (wrong_device) return REJECT_WRONG_DEVICE;
   if (ImageForVariant(reading.variant) == nullptr) return REJECT_VARIANT;
@@ -72,7 +72,7 @@ std::optional<std::uintptr_t> Refusal(const DeviceReading& reading, bool wrong_d
   return VersionRefusal(reading.major, reading.minor, reinstall);
 }
 
-void PrintReading(const DeviceReading& reading, bool wrong_device, std::ostream& out) {
+void PrintReading(const InfoReading& reading, bool wrong_device, std::ostream& out) {
   const auto field = [&out](const char* name, const std::string& value) {
     char head[32];
     std::snprintf(head, sizeof head, "%-18s", name);
@@ -110,7 +110,7 @@ int ShowDeviceInfo(platform::Services& services, const DeviceInfoOptions& option
     out << "Verdict:          the device did not answer within the power-on wait\n";
     return kExitPowerOnTimeout;
   }
-  DeviceReading reading;
+  InfoReading reading;
   const std::int32_t failure = ReadDevice(link, reading);
   const bool wrong_device = link.LastResult() == kLinkWrongIdentity;
   const LinkOperation failed_operation = link.Operation();
@@ -125,7 +125,7 @@ int ShowDeviceInfo(platform::Services& services, const DeviceInfoOptions& option
   if (const auto refusal = Refusal(reading, wrong_device, options.reinstall)) {
     out << "Verdict:          the wizard would refuse it: "
         << RefusalName(*refusal, reading.major, reading.minor) << "\n";
-    return RefusalStatus(*refusal);
+    return ExitStatusOf(AttemptEnd{.outcome = AttemptOutcome::Refused, .reject_reason = *refusal});
   }
   out << "Verdict:          the wizard would update it to 3.5\n";
   return kExitUpdated;

@@ -1,7 +1,6 @@
 #include "app/outcome_names.h"
 
-#include "app/exit_status.h"
-#include "wizard/Tformmj.h"
+#include "wizard/update_observer.h"
 
 const char* RefusalName(std::uintptr_t reason, unsigned major, unsigned minor) {
   switch (reason) {
@@ -15,20 +14,5 @@ const char* RefusalName(std::uintptr_t reason, unsigned major, unsigned minor) {
       return "firmware too old to be updated";
     default:
       return "not the right device";
-  }
-}
-
-int RefusalStatus(std::uintptr_t reason) {
-  switch (reason) {
-    case REJECT_SERIAL_NUMBER:
-      return kExitSerialNumber;
-    case REJECT_NOT_OLDER:
-      return kExitNotOlder;
-    case REJECT_VARIANT:
-      return kExitWrongVariant;
-    case REJECT_TOO_OLD:
-      return kExitTooOld;
-    default:
-      return kExitWrongDevice;
   }
 }

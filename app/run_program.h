@@ -3,18 +3,21 @@
 // both forms, the language from the settings file, the message loop, and
 // the error box for any failure that escapes them. Returns 0 on every path.
 // language: one chosen on the command line, given to the wizard after the
-// settings file's; -1 (which the wizard ignores) when none was. prepare:
-// given the wizard once it exists, before the loop starts, when not empty.
+// settings file's; -1 (which the wizard ignores) when none was. observer:
+// told how the wizard's update attempts go, when not null. prepare: given
+// the wizard once it exists, before the loop starts, when not empty.
 
 #include <cstdint>
 #include <functional>
 
 #include "forms/backend.h"
 #include "platform/services.h"
+#include "wizard/update_observer.h"
 
 inline constexpr const char* kApplicationTitle = "Kst90VIIMj3_5Daz";
 
 class TFormMj;
 
 int RunProgram(forms::Backend& backend, platform::Services& services, std::int32_t language = -1,
+               UpdateObserver* observer = nullptr,
                const std::function<void(TFormMj&)>& prepare = {});

@@ -1,6 +1,6 @@
 #include "wizard/device_check.h"
 
-#include "wizard/Tformmj.h"
+#include "wizard/update_observer.h"
 
 const char (*ImageForVariant(std::int32_t variant))[55] {
   if (variant >= 1 && variant <= 3) return FirmwareImageA;

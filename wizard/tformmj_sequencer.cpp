@@ -87,6 +87,7 @@ void TFormMj::CheckDevice() {
         StopAndReportLinkFailure();
         return;
       }
+      reading_.variant = Variant;
       if (!ChooseImage()) {
         StopAndReport(WM_DEVICE_REJECTED, REJECT_VARIANT);
         return;
@@ -99,6 +100,7 @@ void TFormMj::CheckDevice() {
         StopAndReportLinkFailure();
         return;
       }
+      reading_.serial_number = SerialNumber;
       SubStep = 3;
       // Shown before the range test, so a refused number stays visible behind the dialog.
       LabelLigne2.SetCaption(
@@ -113,6 +115,8 @@ void TFormMj::CheckDevice() {
         StopAndReportLinkFailure();
         return;
       }
+      reading_.version_major = VersionMajor;
+      reading_.version_minor = VersionMinor;
       if (const auto refusal = VersionRefusal(VersionMajor, VersionMinor, reinstall_)) {
         StopAndReport(WM_DEVICE_REJECTED, *refusal);
       } else {
@@ -140,5 +144,9 @@ void TFormMj::CheckDevice() {
 void TFormMj::EndOfProgramming() {
   TimerGestionSerie.SetEnabled(false);
   // The loader must hear the end of programming; a device that did not is no success.
-  if (Link.EndProgramming() != kLinkOk) StopAndReportLinkFailure();
+  if (Link.EndProgramming() != kLinkOk) {
+    StopAndReportLinkFailure();
+    return;
+  }
+  EndAttempt(AttemptEnd{.outcome = AttemptOutcome::Updated});
 }

@@ -1,0 +1,92 @@
+#include "app/service_report.h"
+
+#include <cstdio>
+
+#include "app/outcome_names.h"
+#include "app/update_history.h"
+#include "link/result_names.h"
+#include "wizard/device_check.h"
+
+namespace {
+
+std::string Outcome(const AttemptEnd& end) {
+  switch (end.outcome) {
+    case AttemptOutcome::Updated:
+      return "updated";
+    case AttemptOutcome::Refused:
+      return std::string("refused: ") + RefusalName(end.reject_reason,
+                                                    end.device.version_major.value_or(0),
+                                                    end.device.version_minor.value_or(0));
+    case AttemptOutcome::LinkFailure:
+      return "transmission failure: " + Describe(end.operation) + ": " +
+             DescribeResult(end.link_result);
+    case AttemptOutcome::PowerOnTimeout:
+      return "power-on time-out";
+    case AttemptOutcome::CutShort:
+      break;
+  }
+  return "quit";
+}
+
+template <typename T>
+std::string Text(const std::optional<T>& value) {
+  return value ? std::to_string(*value) : std::string();
+}
+
+}  // namespace
+
+ServiceReport::ServiceReport(WizardDriver& driver, platform::Clock& clock,
+                             platform::SystemServices& system, std::ostream& errors,
+                             std::function<std::time_t()> now)
+    : driver_(driver), clock_(clock), system_(system), errors_(errors), now_(std::move(now)) {}
+
+void ServiceReport::Answered(const forms::DialogRequest& request, forms::ModalResult answer) {
+  driver_.Answered(request, answer);
+  if (failure_line_.empty()) return;
+  errors_ << failure_line_;
+  failure_line_.clear();
+}
+
+void ServiceReport::AttemptStarted(const AttemptStart& start) {
+  start_ = start;
+  started_at_ = now_();
+  started_tick_ = clock_.GetTickCount();
+  driver_.AttemptStarted(start);
+}
+
+void ServiceReport::AttemptEnded(const AttemptEnd& end) {
+  driver_.AttemptEnded(end);
+  if (end.outcome == AttemptOutcome::LinkFailure) {
+    failure_line_ = Describe(end.operation) + ": " + DescribeResult(end.link_result) + "\n";
+    if (end.link_result == static_cast<std::int32_t>(platform::kErrorAccessDenied)) {
+      if (const std::string advice = system_.PortAccessAdvice(start_.port); !advice.empty())
+        failure_line_ += advice + "\n";
+    }
+  }
+  Record(end);
+}
+
+void ServiceReport::Record(const AttemptEnd& end) {
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%.1f", (clock_.GetTickCount() - started_tick_) / 1000.0);
+  const DeviceReading& device = end.device;
+  const char* image = device.variant ? ImageName(*device.variant) : nullptr;
+  const HistoryEntry entry{
+      .when = LocalTimestamp(started_at_),
+      .port = "COM" + std::to_string(start_.port),
+      .serial_number = Text(device.serial_number),
+      .variant = Text(device.variant),
+      .version_before = device.version_major && device.version_minor
+                            ? Text(device.version_major) + "." + Text(device.version_minor)
+                            : std::string(),
+      .image = image != nullptr ? image : "",
+      .outcome = Outcome(end),
+      .seconds = seconds};
+  const std::string path = HistoryPath(system_);
+  // The update goes on whatever becomes of its record; the user hears of it once.
+  if ((path.empty() || !system_.AppendToFile(path, HistoryLine(entry))) && !history_warned_) {
+    history_warned_ = true;
+    errors_ << "The update history could not be written"
+            << (path.empty() ? " (no data folder)" : " to " + path) << ".\n";
+  }
+}
