@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/run_program.h"
+#include "app/service_report.h"
 #include "app/wizard_driver.h"
 #include "forms/terminal/terminal_backend.h"
 #include "platform/memory_port_map.h"
@@ -50,6 +51,8 @@ struct TerminalRun {
   std::int32_t language = -1;  // --lang
   std::ostringstream out;
   std::ostringstream errors;
+  bool service_report = false;  // the history and the failure line, as the program has them
+  std::function<void(TFormMj&)> prepare;
 
   TerminalRun() { port_map.Set({{"\\Device\\Serial0", "COM1"}, {"\\Device\\Silabser0", "COM4"}}); }
 
@@ -66,8 +69,11 @@ struct TerminalRun {
     close(fds[1]);
     options.input_fd = fds[0];
     WizardDriver driver(port, clock, errors);
-    forms::TerminalBackend backend(clock, out, options, wait, &driver);
-    RunProgram(backend, services, language, &driver);
+    ServiceReport report(driver, clock, system, errors, [] { return std::time_t{1796997909}; });
+    forms::Driver* front = service_report ? static_cast<forms::Driver*>(&report) : &driver;
+    UpdateObserver* observer = service_report ? static_cast<UpdateObserver*>(&report) : &driver;
+    forms::TerminalBackend backend(clock, out, options, wait, front);
+    RunProgram(backend, services, language, observer, prepare);
     close(fds[0]);
     return written ? driver.ExitStatus() : -1;
   }

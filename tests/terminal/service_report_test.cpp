@@ -1,0 +1,145 @@
+// The update history and the failure line on whole terminal runs, in
+// virtual time: one line per attempt with what the check had read, the
+// failing operation named once after its box, and an update that goes on
+// when its history cannot be written.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/exit_status.h"
+#include "app/update_history.h"
+#include "tests/terminal/terminal_fixture.h"
+
+namespace {
+
+using kst_test::Count;
+using kst_test::TerminalRun;
+
+constexpr const char* kDataFolder = "/home/tech/.local/share";
+
+std::vector<std::vector<std::string>> HistoryRows(TerminalRun& run) {
+  std::vector<std::vector<std::string>> rows;
+  std::istringstream lines(run.system.files[HistoryPath(run.system)]);
+  for (std::string line; std::getline(lines, line);) rows.push_back(HistoryFields(line));
+  return rows;
+}
+
+struct HistoryCase {
+  const char* label;
+  sim::DeviceConfig config;
+  sim::Faults faults;
+  std::vector<std::string> read;  // serial number, variant, version before, image
+  std::string outcome;            // the start of the outcome column
+  std::string failure_line;       // the start of the line after the box; "" for none
+};
+
+class HistoryRunTest : public ::testing::TestWithParam<HistoryCase> {};
+
+TEST_P(HistoryRunTest, EachAttemptLeavesOneLineWithWhatWasRead) {
+  const HistoryCase& c = GetParam();
+  TerminalRun run;
+  run.system.data_directory = kDataFolder;
+  run.service_report = true;
+  run.AddDevice(c.config).faults() = c.faults;
+  run.port = 4;
+  run.options.yes_no_answer = forms::ModalResult::No;
+  run.Run("");
+
+  const auto rows = HistoryRows(run);
+  ASSERT_EQ(rows.size(), 1U) << run.system.files[HistoryPath(run.system)];
+  const auto& row = rows[0];
+  ASSERT_EQ(row.size(), 8U);
+  EXPECT_EQ(row[0], LocalTimestamp(1796997909));
+  EXPECT_EQ(row[1], "COM4");
+  EXPECT_EQ(std::vector<std::string>(row.begin() + 2, row.begin() + 6), c.read);
+  EXPECT_EQ(row[6].rfind(c.outcome, 0), 0U) << row[6];
+  EXPECT_GT(std::stod(row[7]), 2.0);
+
+  const std::string errors = run.errors.str();
+  if (c.failure_line.empty()) {
+    EXPECT_TRUE(errors.empty()) << errors;
+  } else {
+    EXPECT_EQ(errors.rfind(c.failure_line, 0), 0U) << errors;
+    EXPECT_EQ(Count(errors, "\n"), 1) << errors;
+    EXPECT_EQ("transmission failure: " + errors.substr(0, errors.size() - 1), row[6]);
+  }
+}
+
+sim::Faults RefusedWord(std::size_t n) {
+  sim::Faults faults;
+  faults.refused_program_word = n;
+  return faults;
+}
+
+sim::Faults SilentAfter(std::size_t bytes) {
+  sim::Faults faults;
+  faults.silent_after_bytes = bytes;
+  return faults;
+}
+
+sim::Faults Silent() {
+  sim::Faults faults;
+  faults.silent = true;
+  return faults;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, HistoryRunTest,
+    ::testing::Values(
+        HistoryCase{"Updated", {}, {}, {"412345678", "1", "3.4", "A"}, "updated", ""},
+        HistoryCase{"ImageB", {.variant = 4}, {}, {"412345678", "4", "3.4", "B"}, "updated", ""},
+        HistoryCase{"AlreadyUpdated",
+                    {.version_minor = 5},
+                    {},
+                    {"412345678", "1", "3.5", "A"},
+                    "refused: already updated",
+                    ""},
+        HistoryCase{"WrongVariant",
+                    {.variant = 5},
+                    {},
+                    {"", "5", "", ""},
+                    "refused: wrong hardware variant",
+                    ""},
+        HistoryCase{"SwitchedOff", {}, Silent(), {"", "", "", ""}, "power-on time-out", ""},
+        HistoryCase{"WordRefused",
+                    {},
+                    RefusedWord(5),
+                    {"412345678", "1", "3.4", "A"},
+                    "transmission failure: WriteProgramWord, row ",
+                    "WriteProgramWord, row "},
+        HistoryCase{"SilentInTheCheck",
+                    {},
+                    SilentAfter(30),
+                    {"412345678", "1", "", "A"},
+                    "transmission failure: ReadVersion: no reply within the time-outs (100002)",
+                    "ReadVersion: no reply within the time-outs (100002)"}),
+    [](const ::testing::TestParamInfo<HistoryCase>& tested) { return tested.param.label; });
+
+// A failure answered Yes, then Connection again: two attempts, two lines;
+// without a writable history the update still succeeds and says so once.
+TEST(HistoryRunTest, SecondAttemptAddsALineAndAnUnwritableHistoryIsReportedOnce) {
+  for (const bool writable : {true, false}) {
+    TerminalRun run;
+    run.system.data_directory = kDataFolder;
+    run.system.appends_fail = !writable;
+    run.service_report = true;
+    run.AddDevice().faults() = RefusedWord(5);
+    run.port = 4;
+    run.options.yes_no_answer = forms::ModalResult::Yes;
+    EXPECT_EQ(run.Run("Connexion\nNon\n"), kExitUpdated) << run.Output();
+    const std::string errors = run.errors.str();
+    EXPECT_EQ(Count(errors, "(100003)\n"), 1) << errors;
+    if (writable) {
+      const auto rows = HistoryRows(run);
+      ASSERT_EQ(rows.size(), 2U);
+      EXPECT_EQ(rows[0][6].rfind("transmission failure", 0), 0U);
+      EXPECT_EQ(rows[1][6], "updated");
+    } else {
+      EXPECT_EQ(Count(errors, "The update history could not be written to "), 1) << errors;
+    }
+  }
+}
+
+}  // namespace
