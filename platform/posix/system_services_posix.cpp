@@ -137,8 +137,10 @@ std::string PosixSystemServices::PortAccessAdvice(int port) {
   const group* owner = ::getgrgid(status.st_gid);
   if (owner == nullptr) return {};
   const std::string name = owner->gr_name;
-  return device->string() + " belongs to group " + name + ": join it with \"sudo usermod -aG " +
-         name + " $USER\", then log out and in again";
+  std::error_code error;
+  const auto target = std::filesystem::canonical(*device, error);
+  return (error ? *device : target).string() + " belongs to group " + name +
+         ": join it with \"sudo usermod -aG " + name + " $USER\", then log out and in again";
 }
 
 }  // namespace platform::posix

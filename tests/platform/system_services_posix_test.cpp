@@ -1,6 +1,8 @@
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -27,7 +29,8 @@ class PosixSystem : public ::testing::Test {
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
-    for (const char* name : {"KST90_WINDOWS_DIR", "WINEPREFIX", "HOME", "PATH"}) {
+    for (const char* name :
+         {"KST90_WINDOWS_DIR", "WINEPREFIX", "HOME", "PATH", "XDG_DATA_HOME", "KST90_COM_DIR"}) {
       const char* value = std::getenv(name);
       saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
     }
@@ -130,6 +133,85 @@ TEST_F(PosixSystem, OpenUrlStartsXdgOpenWithoutWaiting) {
   std::stringstream text;
   text << file.rdbuf();
   EXPECT_EQ(text.str(), "mailto: support@voranex.example|");
+}
+
+TEST_F(PosixSystem, UserDataFolderComesFromTheEnvironment) {
+  ::setenv("HOME", "/home/user", 1);
+  ::unsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(system_.UserDataDirectory(), "/home/user/.local/share");
+  ::setenv("XDG_DATA_HOME", "/data", 1);
+  EXPECT_EQ(system_.UserDataDirectory(), "/data");
+  ::unsetenv("XDG_DATA_HOME");
+  ::unsetenv("HOME");
+  EXPECT_EQ(system_.UserDataDirectory(), "");
+}
+
+// Two programs appending at once: every line whole, none lost.
+TEST_F(PosixSystem, AppendsFromTwoProcessesStayWholeLines) {
+  const std::string path = (dir_ / "new" / "folder" / "history.csv").string();
+  constexpr int kLines = 300;
+  pid_t children[2];
+  for (int child = 0; child < 2; ++child) {
+    children[child] = ::fork();
+    if (children[child] == 0) {
+      const std::string line = std::string(200, static_cast<char>('a' + child)) + "\n";
+      bool ok = true;
+      for (int i = 0; i < kLines; ++i) ok = system_.AppendToFile(path, line) && ok;
+      ::_exit(ok ? 0 : 1);
+    }
+  }
+  for (const pid_t child : children) {
+    int status = -1;
+    ::waitpid(child, &status, 0);
+    EXPECT_EQ(status, 0);
+  }
+  std::ifstream in(path);
+  int counts[2] = {};
+  for (std::string line; std::getline(in, line);) {
+    ASSERT_EQ(line.size(), 200U);
+    ASSERT_TRUE(line == std::string(200, 'a') || line == std::string(200, 'b'));
+    ++counts[line[0] - 'a'];
+  }
+  EXPECT_EQ(counts[0], kLines);
+  EXPECT_EQ(counts[1], kLines);
+  // Under a path that cannot be a folder, nothing is written and it says so.
+  EXPECT_FALSE(system_.AppendToFile(path + "/x.csv", "no\n"));
+}
+
+// A port refused for lack of permission names its group; one we may open, nothing.
+TEST_F(PosixSystem, PortAccessAdviceNamesTheDevicesGroup) {
+  const fs::path device = dir_ / "ttyFAKE0";
+  std::ofstream(device).put('x');
+  ::setenv("KST90_COM_DIR", dir_.c_str(), 1);
+  fs::create_symlink(device, dir_ / "COM7");
+  fs::permissions(device, fs::perms::none);
+
+  // In a child process, as another user when we are root (who may open anything).
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(fds[0]);
+    if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(1);
+    const std::string advice = system_.PortAccessAdvice(7);
+    ::_exit(::write(fds[1], advice.data(), advice.size()) == static_cast<ssize_t>(advice.size())
+                ? 0
+                : 1);
+  }
+  ::close(fds[1]);
+  std::string advice;
+  char chunk[256];
+  for (ssize_t got; (got = ::read(fds[0], chunk, sizeof chunk)) > 0;)
+    advice.append(chunk, static_cast<std::size_t>(got));
+  ::close(fds[0]);
+  ::waitpid(child, nullptr, 0);
+  const group* device_group = ::getgrgid(::getegid());
+  ASSERT_NE(device_group, nullptr);
+  EXPECT_EQ(advice, device.string() + " belongs to group " + device_group->gr_name +
+                        ": join it with \"sudo usermod -aG " + device_group->gr_name +
+                        " $USER\", then log out and in again");
+  fs::permissions(device, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(system_.PortAccessAdvice(7), "");
 }
 
 }  // namespace
