@@ -9,6 +9,13 @@
 
 namespace {
 
+// A power-on wait that ended on a port that would not open, rather than on
+// a device that never answered.
+bool PortRefused(const AttemptEnd& end) {
+  return end.outcome == AttemptOutcome::PowerOnTimeout && end.link_result != kLinkOk &&
+         end.link_result != kLinkNoReply;
+}
+
 std::string Outcome(const AttemptEnd& end) {
   switch (end.outcome) {
     case AttemptOutcome::Updated:
@@ -21,7 +28,9 @@ std::string Outcome(const AttemptEnd& end) {
       return "transmission failure: " + Describe(end.operation) + ": " +
              DescribeResult(end.link_result);
     case AttemptOutcome::PowerOnTimeout:
-      return "power-on time-out";
+      return PortRefused(end) ? "power-on time-out: " + Describe(end.operation) + ": " +
+                                    DescribeResult(end.link_result)
+                              : "power-on time-out";
     case AttemptOutcome::CutShort:
       break;
   }
@@ -56,7 +65,7 @@ void ServiceReport::AttemptStarted(const AttemptStart& start) {
 
 void ServiceReport::AttemptEnded(const AttemptEnd& end) {
   driver_.AttemptEnded(end);
-  if (end.outcome == AttemptOutcome::LinkFailure) {
+  if (end.outcome == AttemptOutcome::LinkFailure || PortRefused(end)) {
     failure_line_ = Describe(end.operation) + ": " + DescribeResult(end.link_result) + "\n";
     if (end.link_result == static_cast<std::int32_t>(platform::kErrorAccessDenied)) {
       if (const std::string advice = system_.PortAccessAdvice(start_.port); !advice.empty())

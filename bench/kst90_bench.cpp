@@ -265,6 +265,8 @@ class Bench {
     fs::create_directory(dir_ / "windows");
     setenv("KST90_COM_DIR", (dir_ / "com").c_str(), 1);
     setenv("KST90_WINDOWS_DIR", (dir_ / "windows").c_str(), 1);
+    setenv("XDG_DATA_HOME", (dir_ / "data").c_str(),
+           1);  // keeps its runs out of the user's history
     device_.emplace(std::vector<std::string>{
         options.sim, "--com", std::to_string(options.com), "--as-adapter", "--turnaround",
         std::to_string(turnaround), "--variant", std::to_string(image.variant), "--timeline",

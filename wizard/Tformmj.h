@@ -141,8 +141,9 @@ class TFormMj : public forms::Form {
 
   platform::SerialPortMap& port_map_;
   UpdateObserver* observer_ = nullptr;
-  bool attempt_underway_ = false;  // told started, not yet how it ended
-  DeviceReading reading_;          // what this attempt's check has read, for the observer
+  bool attempt_underway_ = false;           // told started, not yet how it ended
+  DeviceReading reading_;                   // what this attempt's check has read, for the observer
+  std::int32_t power_on_result_ = kLinkOk;  // the last wake-up attempt's, for the observer
   bool reinstall_ = false;
 };
 

@@ -104,7 +104,11 @@ void TFormMj::EndAttempt(const AttemptEnd& end) {
   if (observer_ == nullptr) return;
   AttemptEnd told = end;
   told.device = reading_;
-  if (end.outcome == AttemptOutcome::LinkFailure) {
+  if (end.outcome == AttemptOutcome::PowerOnTimeout) {
+    // Why the last wake-up went unanswered: a port that would not open says so.
+    told.link_result = power_on_result_;
+    told.operation = LinkOperation{"Connect", 0};
+  } else if (end.outcome == AttemptOutcome::LinkFailure) {
     // A code the link did not give is the update's own refusal of an image row.
     told.operation =
         end.link_result == Link.LastResult() ? Link.Operation() : LinkOperation{"Image", NextLine};

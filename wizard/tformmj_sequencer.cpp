@@ -50,7 +50,8 @@ void TFormMj::StopAndReportLinkFailure() {
 }
 
 void TFormMj::WaitForPowerOn() {
-  const bool answered = Link.Connect(kConnectSeconds) == kLinkOk;
+  power_on_result_ = Link.Connect(kConnectSeconds);
+  const bool answered = power_on_result_ == kLinkOk;
   if (answered) Report(WM_STEP_DONE, 0);
 
   const int position = ProgressBarProgrammation.Position() + 1;

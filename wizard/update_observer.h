@@ -40,9 +40,11 @@ struct DeviceReading {
 struct AttemptEnd {
   AttemptOutcome outcome = AttemptOutcome::CutShort;
   std::uintptr_t reject_reason = REJECT_WRONG_DEVICE;  // Refused: a REJECT_* reason
-  std::int32_t link_result = 0;                        // LinkFailure: the link's result code
-  LinkOperation operation{};  // LinkFailure: what failed ("Image" for a row the update refused)
-  DeviceReading device{};     // filled in by the wizard
+  // LinkFailure: the link's result code, and what failed ("Image" for a row
+  // the update refused); PowerOnTimeout: the last wake-up's, in Connect.
+  std::int32_t link_result = 0;
+  LinkOperation operation{};
+  DeviceReading device{};  // filled in by the wizard
 };
 
 class UpdateObserver {

@@ -36,6 +36,7 @@ class RealTimeTest : public ::testing::Test {
     fs::create_directory(dir_ / "windows");  // no settings file: French
     setenv("KST90_COM_DIR", (dir_ / "com").c_str(), 1);
     setenv("KST90_WINDOWS_DIR", (dir_ / "windows").c_str(), 1);
+    setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);  // the update history goes here
     std::ofstream(dir_ / "empty");
   }
   void TearDown() override { fs::remove_all(dir_); }
@@ -169,6 +170,73 @@ TEST_F(RealTimeTest, AdapterPulledOutWhileProgrammingThenSecondRunSucceeds) {
   const DeviceMemories expected = Expected("firmware_a.hex", {});
   EXPECT_EQ(after.program, expected.program);
   EXPECT_EQ(after.data, expected.data);
+}
+
+// The device's own log (kst90-sim --log, printed as it stops) and the
+// program's trace, reduced to their direction and byte.
+std::vector<std::string> LoggedBytes(const std::string& text) {
+  std::vector<std::string> bytes;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.size() >= 5 && (line.starts_with("-> ") || line.starts_with("<- ")) &&
+        (line.size() == 5 || line[5] == ' ')) {
+      bytes.push_back(line.substr(0, 5));
+    }
+  }
+  return bytes;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// --info with a trace: what the device holds, nothing written, and the
+// program's trace byte for byte the device's log.
+TEST_F(RealTimeTest, InfoWithATraceAgreesWithTheDevice) {
+  auto device = StartDevice(9, {"--log", "--serial", "423456789"});
+  auto run = StartProgram({"--info", "--port", "COM9", "--trace", Path("trace")});
+  EXPECT_EQ(run->Wait(kRunLimit), kExitUpdated) << run->Output();
+  EXPECT_NE(run->Output().find("Serial number:    423456789\nFirmware version: 3.4\n"),
+            std::string::npos)
+      << run->Output();
+
+  const DeviceMemories after = StopAndDump(*device, 9);
+  const sim::LoaderDevice untouched({.serial_number = 423456789});
+  EXPECT_EQ(after.program, untouched.program());
+  EXPECT_EQ(after.data, untouched.data());
+  const std::string trace = ReadFile(Path("trace"));
+  const auto logged = LoggedBytes(device->Output());
+  EXPECT_GT(logged.size(), 40U);
+  EXPECT_EQ(LoggedBytes(trace), logged);
+  for (const char* operation : {" Connect\n", " ReadSerialNumber\n", " Disconnect\n"}) {
+    EXPECT_NE(trace.find(operation), std::string::npos) << operation;
+  }
+}
+
+// The wizard with a trace, refused: the trace agrees with the device, the
+// attempt is in the history, and --history shows it.
+TEST_F(RealTimeTest, RefusedUpdateIsTracedAndRecorded) {
+  auto device = StartDevice(10, {"--log", "--version", "3.5"});
+  auto run = StartProgram({"--port", "COM10", "--no", "--trace", Path("trace")});
+  EXPECT_EQ(run->Wait(kRunLimit), kExitNotOlder) << run->Output();
+  StopAndDump(*device, 10);
+  const auto logged = LoggedBytes(device->Output());
+  EXPECT_GT(logged.size(), 40U);
+  EXPECT_EQ(LoggedBytes(ReadFile(Path("trace"))), logged);
+
+  auto history = StartProgram({"--history"});
+  EXPECT_EQ(history->Wait(10s), 0) << history->Output();
+  EXPECT_NE(history->Output().find("COM10  412345678      1        3.5      A      refused: "
+                                   "already updated"),
+            std::string::npos)
+      << history->Output();
+
+  auto unwritable = StartProgram({"--trace", Path("no-such-folder/trace")});
+  EXPECT_EQ(unwritable->Wait(10s), kExitStartUpError);
+  EXPECT_NE(unwritable->Output().find("cannot write the trace to"), std::string::npos);
 }
 
 }  // namespace

@@ -142,4 +142,24 @@ TEST(HistoryRunTest, SecondAttemptAddsALineAndAnUnwritableHistoryIsReportedOnce)
   }
 }
 
+// A port held by another program never opens: the wait times out, and the
+// line after its box says why, with the system's advice for that port.
+TEST(HistoryRunTest, PortThatWillNotOpenIsNamedAfterTheTimeOut) {
+  TerminalRun run;
+  run.system.data_directory = kDataFolder;
+  run.system.port_advice = "/dev/ttyUSB0 belongs to group dialout: join it";
+  run.service_report = true;
+  run.AddDevice();
+  ASSERT_NE(run.serial.CreateFileA("\\\\.\\COM4"), platform::kInvalidHandle);
+  run.port = 4;
+  EXPECT_EQ(run.Run(""), kExitPowerOnTimeout) << run.Output();
+  EXPECT_EQ(run.errors.str(),
+            "Connect: access denied: the port is in use or not permitted (5)\n"
+            "/dev/ttyUSB0 belongs to group dialout: join it\n");
+  const auto rows = HistoryRows(run);
+  ASSERT_EQ(rows.size(), 1U);
+  EXPECT_EQ(rows[0][6],
+            "power-on time-out: Connect: access denied: the port is in use or not permitted (5)");
+}
+
 }  // namespace
