@@ -46,6 +46,15 @@ TEST(CommandLineTest, OptionsTakeTheirValues) {
   EXPECT_TRUE(Parse(port_only).front_end.terminal);
   const char* const help[] = {"--help", nullptr};
   EXPECT_TRUE(Parse(help).help);
+
+  const char* const service[] = {"--info",  "--port", "COM4", "--reinstall",
+                                 "--trace", "t.txt",  nullptr};
+  const CommandLine tools = Parse(service);
+  EXPECT_TRUE(tools.error.empty()) << tools.error;
+  EXPECT_TRUE(tools.info && tools.reinstall && !tools.history);
+  EXPECT_EQ(tools.trace, "t.txt");
+  const char* const history[] = {"--history", nullptr};
+  EXPECT_TRUE(Parse(history).history);
 }
 
 TEST(CommandLineTest, WrongWordsAreErrors) {
@@ -55,6 +64,8 @@ TEST(CommandLineTest, WrongWordsAreErrors) {
       {"--port", "COM256", nullptr}, {"--port", "LPT1", nullptr},
       {"--port", "COM1x", nullptr},  {"--yes", "--no", nullptr},
       {"--fast", nullptr},           {"COM3", nullptr},
+      {"--trace", nullptr},          {"--trace", "", nullptr},
+      {"--info", nullptr},
   };
   for (const auto& words : wrong) EXPECT_FALSE(Parse(words).error.empty()) << words[0];
 }
