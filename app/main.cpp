@@ -1,5 +1,25 @@
+#include <unistd.h>
+
+#include <iostream>
+
 #include "app/program_entry.h"
 
+namespace {
+
+// Standard output, as it goes.
+class StandardOutput final : public ReportOutput {
+ public:
+  std::ostream& Stream() override { return std::cout; }
+  bool Live() const override { return isatty(STDOUT_FILENO) != 0; }
+  void Finished(bool /*error*/) override { std::cout.flush(); }
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  return ProgramEntry(argc, argv);
+  const EntryPoint entry{.terminal = true,
+                         .show_usage = [](const std::string& text,
+                                          bool error) { (error ? std::cerr : std::cout) << text; },
+                         .open_report = [] { return std::make_unique<StandardOutput>(); }};
+  return ProgramEntry(argc, argv, entry);
 }

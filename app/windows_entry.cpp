@@ -1,0 +1,111 @@
+#include "app/windows_entry.h"
+
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include <optional>
+#include <sstream>
+#include <streambuf>
+
+#include "app/run_program.h"
+#include "forms/win32/wide_text.h"
+
+namespace {
+
+// A stream buffer writing straight to a file, pipe or console handle.
+class HandleBuffer final : public std::streambuf {
+ public:
+  explicit HandleBuffer(HANDLE handle) : handle_(handle) {}
+
+ private:
+  int_type overflow(int_type c) override {
+    if (c == traits_type::eof()) return traits_type::not_eof(c);
+    const char byte = traits_type::to_char_type(c);
+    return xsputn(&byte, 1) == 1 ? c : traits_type::eof();
+  }
+  std::streamsize xsputn(const char* text, std::streamsize count) override {
+    DWORD written = 0;
+    if (!WriteFile(handle_, text, static_cast<DWORD>(count), &written, nullptr)) return 0;
+    return static_cast<std::streamsize>(written);
+  }
+
+  HANDLE handle_;
+};
+
+// The output of --info and --history: the standard output the program was
+// given (a file or a pipe), else the console of the program that started
+// it, else a message box with all of it at the end.
+class WindowsReport final : public ReportOutput {
+ public:
+  WindowsReport() {
+    HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE ||
+        GetFileType(handle) == FILE_TYPE_UNKNOWN) {
+      handle = INVALID_HANDLE_VALUE;
+      if (AttachConsole(ATTACH_PARENT_PROCESS)) {
+        console_ = CreateFileA("CONOUT$", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               nullptr, OPEN_EXISTING, 0, nullptr);
+        handle = console_;
+      }
+    }
+    if (handle != INVALID_HANDLE_VALUE) {
+      buffer_.emplace(handle);
+      stream_.rdbuf(&*buffer_);
+    } else {
+      stream_.rdbuf(collected_.rdbuf());
+    }
+  }
+  ~WindowsReport() override {
+    if (console_ != INVALID_HANDLE_VALUE) CloseHandle(console_);
+  }
+  WindowsReport(const WindowsReport&) = delete;
+  WindowsReport& operator=(const WindowsReport&) = delete;
+
+  std::ostream& Stream() override { return stream_; }
+  bool Live() const override { return false; }
+  void Finished(bool error) override {
+    stream_.flush();
+    if (buffer_) return;
+    MessageBoxW(nullptr, forms::win32::Cp1252ToWide(collected_.str()).c_str(),
+                forms::win32::Cp1252ToWide(kApplicationTitle).c_str(),
+                MB_OK | MB_TASKMODAL | (error ? MB_ICONERROR : MB_ICONINFORMATION));
+  }
+
+ private:
+  HANDLE console_ = INVALID_HANDLE_VALUE;
+  std::optional<HandleBuffer> buffer_;
+  std::ostringstream collected_;
+  std::ostream stream_{nullptr};
+};
+
+}  // namespace
+
+std::vector<std::string> CommandLineWords() {
+  std::vector<std::string> words;
+  int count = 0;
+  LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (arguments == nullptr) return words;
+  for (int i = 0; i < count; ++i) words.push_back(forms::win32::WideToCp1252(arguments[i]));
+  LocalFree(arguments);
+  return words;
+}
+
+EntryPoint WindowsEntryPoint() {
+  return EntryPoint{.terminal = false,
+                    .show_usage =
+                        [](const std::string& text, bool error) {
+                          MessageBoxW(
+                              nullptr, forms::win32::Cp1252ToWide(text).c_str(),
+                              forms::win32::Cp1252ToWide(kApplicationTitle).c_str(),
+                              MB_OK | MB_TASKMODAL | (error ? MB_ICONERROR : MB_ICONINFORMATION));
+                        },
+                    .open_report = [] { return std::make_unique<WindowsReport>(); }};
+}
+
+std::vector<const char*> ArgumentPointers(const std::vector<std::string>& words) {
+  std::vector<const char*> pointers;
+  for (const std::string& word : words) pointers.push_back(word.c_str());
+  pointers.push_back(nullptr);
+  return pointers;
+}
