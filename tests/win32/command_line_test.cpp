@@ -71,14 +71,29 @@ std::wstring ProgramPath() {
 
 // Runs the program on a device of the given "serial/major.minor" with
 // options; press_ok: the test closes each box with OK, as a user would.
-ProgramRun RunProgram(const std::string& device, const std::string& options, bool press_ok) {
+// output: a file given to the program as its standard output; without one,
+// the program runs without a console of its own or its parent's.
+ProgramRun RunProgram(const std::string& device, const std::string& options, bool press_ok,
+                      const std::wstring& output = L"") {
   ProgramRun run;
   std::wstring command = L"\"" + ProgramPath() + L"\" " + Cp1252ToWide(device + " " + options);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
+  HANDLE output_file = INVALID_HANDLE_VALUE;
+  if (!output.empty()) {
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    output_file = CreateFileW(output.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited,
+                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = output_file;
+    startup.hStdError = output_file;
+  }
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      &startup, &process)) {
+  const BOOL started =
+      CreateProcessW(nullptr, command.data(), nullptr, nullptr, output.empty() ? FALSE : TRUE,
+                     output.empty() ? DETACHED_PROCESS : 0, nullptr, nullptr, &startup, &process);
+  if (output_file != INVALID_HANDLE_VALUE) CloseHandle(output_file);
+  if (!started) {
     ADD_FAILURE() << "cannot start the program: error " << GetLastError();
     return run;
   }
@@ -154,5 +169,40 @@ INSTANTIATE_TEST_SUITE_P(
         UnattendedCase{"AlreadyUpdatedYes", "412345678/3.5", "--port com4 --yes", kExitNotOlder, 1},
         UnattendedCase{"PortNotListed", kGoodDevice, "--port COM7 --yes", kExitStartUpError, 0}),
     [](const auto& test_case) { return std::string(test_case.param.label); });
+
+std::string ReadAll(const std::wstring& path) {
+  std::string text;
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return text;
+  char chunk[4096];
+  DWORD count = 0;
+  while (ReadFile(file, chunk, sizeof chunk, &count, nullptr) && count > 0)
+    text.append(chunk, count);
+  CloseHandle(file);
+  return text;
+}
+
+// --info prints to the output it was given; the status is the refusal's.
+TEST(WindowsCommandLineTest, InfoPrintsToTheGivenOutput) {
+  wchar_t folder[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, folder);
+  const std::wstring output = std::wstring(folder) + L"kst90_info_test.txt";
+  const ProgramRun run = RunProgram("412345678/3.5", "--info --port COM4", true, output);
+  const std::string text = ReadAll(output);
+  DeleteFileW(output.c_str());
+  EXPECT_EQ(run.status, static_cast<DWORD>(kExitNotOlder)) << text;
+  EXPECT_TRUE(run.boxes.empty());
+  EXPECT_NE(text.find("Serial number:    412345678"), std::string::npos) << text;
+  EXPECT_NE(text.find("refuse it: already updated"), std::string::npos) << text;
+}
+
+// Without an output or a console, --history shows its text in a box.
+TEST(WindowsCommandLineTest, HistoryWithoutAConsoleShowsABox) {
+  const ProgramRun run = RunProgram(kGoodDevice, "--history", true);
+  EXPECT_EQ(run.status, static_cast<DWORD>(kExitUpdated));
+  ASSERT_EQ(run.boxes.size(), 1U);
+  EXPECT_EQ(run.boxes[0].text.rfind("No update recorded.", 0), 0U) << run.boxes[0].text;
+}
 
 }  // namespace
