@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <sstream>
 
@@ -43,7 +44,10 @@ TEST(HistoryTest, PrintsATableOrSaysThereIsNone) {
 
   system.data_directory = "/home/tech/.local/share";
   const std::string path = HistoryPath(system);
-  EXPECT_EQ(path, "/home/tech/.local/share/kst90/history.csv");
+  // With the platform's own separators.
+  std::string slashed = path;
+  std::replace(slashed.begin(), slashed.end(), '\\', '/');
+  EXPECT_EQ(slashed, "/home/tech/.local/share/kst90/history.csv");
   system.files[path] =
       "2026-12-12T14:05:09+01:00,COM4,412345678,1,3.4,A,updated,41.5\n"
       "2026-12-12T14:07:00+01:00,COM33,,,,,power-on time-out,30.1\n";
