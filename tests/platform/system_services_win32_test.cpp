@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "platform/win32/system_services_win32.h"
@@ -69,6 +70,23 @@ TEST_F(Win32System, FileHeldOpenCannotBeOpened) {
                             FILE_ATTRIBUTE_NORMAL, nullptr),
               INVALID_HANDLE_VALUE);
   }
+}
+
+// Appends create the folders on the way and add to the end.
+TEST_F(Win32System, AppendsCreateFoldersAndAddAtTheEnd) {
+  const std::string folder = dir_ + "\\kst90";
+  const std::string history = folder + "\\history.csv";
+  ASSERT_TRUE(system_.AppendToFile(history, "one\n"));
+  ASSERT_TRUE(system_.AppendToFile(history, "two\n"));
+  std::ifstream in(history, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  in.close();
+  EXPECT_EQ(text.str(), "one\ntwo\n");
+  EXPECT_FALSE(system_.AppendToFile(path_ + "\\under-a-file.csv", "no\n"));
+  ::DeleteFileA(history.c_str());
+  ::RemoveDirectoryA(folder.c_str());
+  EXPECT_NE(::GetFileAttributesA(system_.UserDataDirectory().c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 }  // namespace
