@@ -33,7 +33,7 @@ std::int32_t WaitForPowerOn(CP04& link, platform::Clock& clock, bool live, std::
     if (static_cast<std::int32_t>(next - now) > 0) clock.Sleep(next - now);
     code = link.Connect(kConnectSeconds);
     if (code == kLinkOk) {
-      if (live) out << "\n";
+      if (live && tick > 1) out << "\n";  // ends the countdown's line
       return code;
     }
     char line[96];
@@ -107,6 +107,11 @@ int ShowDeviceInfo(platform::Services& services, const DeviceInfoOptions& option
       code != kLinkOk) {
     // A port that cannot be opened is waited on as the wizard does, but named.
     if (code != kLinkNoReply) out << "Connect: " << DescribeResult(code) << "\n";
+    if (code == static_cast<std::int32_t>(platform::kErrorAccessDenied)) {
+      if (const std::string advice = services.system.PortAccessAdvice(options.port);
+          !advice.empty())
+        out << advice << "\n";
+    }
     out << "Verdict:          the device did not answer within the power-on wait\n";
     return kExitPowerOnTimeout;
   }

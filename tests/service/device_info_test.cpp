@@ -113,7 +113,17 @@ TEST(DeviceInfoTest, FailureNamesTheOperationAndAMissingPortIsNamed) {
 
   InfoRun missing;
   EXPECT_EQ(missing.Run(false, 9), kExitPowerOnTimeout);
-  EXPECT_TRUE(Contains(missing.out.str(), "Connect: no such serial port (2)")) << missing.out.str();
+  EXPECT_TRUE(Contains(missing.out.str(), "Connect: no such serial port (2)\nVerdict:"))
+      << missing.out.str();
+
+  // Held by another program, or not ours to open: the system's advice follows.
+  InfoRun held;
+  held.serial.AddDevice(4);
+  held.system.port_advice = "/dev/ttyUSB0 belongs to group dialout: join it";
+  ASSERT_NE(held.serial.CreateFileA("\\\\.\\COM4"), platform::kInvalidHandle);
+  EXPECT_EQ(held.Run(), kExitPowerOnTimeout);
+  EXPECT_TRUE(Contains(held.out.str(), "(5)\n/dev/ttyUSB0 belongs to group dialout: join it\n"))
+      << held.out.str();
 }
 
 }  // namespace
