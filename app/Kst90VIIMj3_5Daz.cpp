@@ -28,6 +28,6 @@ int ProgramEntry(int argc, char** argv) {
   const auto system = platform::CreateNativeSystemServices();
   platform::Services services{*serial, *clock, *port_map, *system};
   const auto backend = forms::CreateNativeBackend(*clock, command_line.front_end);
-  RunProgram(*backend, services, command_line.language);
+  RunProgram(*backend, services, command_line.language, command_line.programming_rate);
   return backend->ExitStatus();
 }

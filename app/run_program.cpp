@@ -7,7 +7,8 @@
 #include "forms/application.h"
 #include "wizard/Tformmj.h"
 
-int RunProgram(forms::Backend& backend, platform::Services& services, std::int32_t language) {
+int RunProgram(forms::Backend& backend, platform::Services& services, std::int32_t language,
+               std::int32_t programming_rate) {
   forms::Application application(backend);
   try {
     application.SetTitle(kApplicationTitle);
@@ -15,6 +16,7 @@ int RunProgram(forms::Backend& backend, platform::Services& services, std::int32
     application.CreateForm(FormAPropos, services.system);
     FormMj->SetLanguage(ReadLanguageSetting(services.system));
     FormMj->SetLanguage(language);
+    FormMj->SetProgrammingRate(programming_rate);
     application.Run();
   } catch (const std::exception& error) {
     application.ShowException(error.what());

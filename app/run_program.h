@@ -4,6 +4,7 @@
 // the error box for any failure that escapes them. Returns 0 on every path.
 // language: one chosen on the command line, given to the wizard after the
 // settings file's; -1 (which the wizard ignores) when none was.
+// programming_rate: the line rate to program at, 0 for the loader's 9600.
 
 #include <cstdint>
 
@@ -12,4 +13,5 @@
 
 inline constexpr const char* kApplicationTitle = "Kst90VIIMj3_5Daz";
 
-int RunProgram(forms::Backend& backend, platform::Services& services, std::int32_t language = -1);
+int RunProgram(forms::Backend& backend, platform::Services& services, std::int32_t language = -1,
+               std::int32_t programming_rate = 0);
