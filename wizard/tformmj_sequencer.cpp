@@ -142,17 +142,9 @@ void TFormMj::CheckDevice() {
         StopAndReportLinkFailure();
         return;
       }
-      if (programming_rate_ != 0) {
-        SubStep = 5;  // the line rate on a tick of its own
-        return;
-      }
-      StopAndReport(WM_STEP_DONE, 0);
-      return;
-
-    case 5:
       // The link falls back to 9600 by itself when the switch fails; only a
       // loader it can reach at neither rate ends the update.
-      if (Link.ChangeLineRate(programming_rate_, Variant) != kLinkOk) {
+      if (programming_rate_ != 0 && Link.ChangeLineRate(programming_rate_, Variant) != kLinkOk) {
         StopAndReportLinkFailure();
         return;
       }
