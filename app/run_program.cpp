@@ -8,11 +8,12 @@
 #include "wizard/Tformmj.h"
 
 int RunProgram(forms::Backend& backend, platform::Services& services, std::int32_t language,
-               std::int32_t programming_rate) {
+               UpdateObserver* observer, std::int32_t programming_rate) {
   forms::Application application(backend);
   try {
     application.SetTitle(kApplicationTitle);
     application.CreateForm(FormMj, services);
+    FormMj->SetUpdateObserver(observer);
     application.CreateForm(FormAPropos, services.system);
     FormMj->SetLanguage(ReadLanguageSetting(services.system));
     FormMj->SetLanguage(language);
