@@ -8,7 +8,8 @@
 #include "wizard/Tformmj.h"
 
 int RunProgram(forms::Backend& backend, platform::Services& services, std::int32_t language,
-               UpdateObserver* observer, const std::function<void(TFormMj&)>& prepare) {
+               UpdateObserver* observer, std::int32_t programming_rate,
+               const std::function<void(TFormMj&)>& prepare) {
   forms::Application application(backend);
   try {
     application.SetTitle(kApplicationTitle);
@@ -17,6 +18,7 @@ int RunProgram(forms::Backend& backend, platform::Services& services, std::int32
     application.CreateForm(FormAPropos, services.system);
     FormMj->SetLanguage(ReadLanguageSetting(services.system));
     FormMj->SetLanguage(language);
+    FormMj->SetProgrammingRate(programming_rate);
     if (prepare) prepare(*FormMj);
     application.Run();
   } catch (const std::exception& error) {

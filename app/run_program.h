@@ -4,8 +4,10 @@
 // the error box for any failure that escapes them. Returns 0 on every path.
 // language: one chosen on the command line, given to the wizard after the
 // settings file's; -1 (which the wizard ignores) when none was. observer:
-// told how the wizard's update attempts go, when not null. prepare: given
-// the wizard once it exists, before the loop starts, when not empty.
+// told how the wizard's update attempts go, when not null.
+// programming_rate: the line rate to program at, 0 for the loader's 9600.
+// prepare: given the wizard once it exists, before the loop starts, when
+// not empty.
 
 #include <cstdint>
 #include <functional>
@@ -19,5 +21,5 @@ inline constexpr const char* kApplicationTitle = "Kst90VIIMj3_5Daz";
 class TFormMj;
 
 int RunProgram(forms::Backend& backend, platform::Services& services, std::int32_t language = -1,
-               UpdateObserver* observer = nullptr,
+               UpdateObserver* observer = nullptr, std::int32_t programming_rate = 0,
                const std::function<void(TFormMj&)>& prepare = {});

@@ -112,6 +112,13 @@ class TFormMj : public forms::Form {
   // The timer's tick: the work of the current step.
   void TimerGestionSerieTimer(forms::Component* sender);
 
+  // Programming at another of the loader's line rates, rows back to back
+  // rather than one a tick; 0, as at start, keeps 9600 baud and the ticks.
+  void SetProgrammingRate(std::int32_t rate) { programming_rate_ = rate; }
+  // Back to back, the step's timer ticks at once again after each slice of rows.
+  static constexpr int kBackToBackTickMs = 1;
+  static constexpr std::uint32_t kBackToBackSliceMs = 50;
+
   // Outcomes of the update, and the message map that routes them.
   void WMLinkFailure(forms::Message& message);
   void WMPowerOnTimeout(forms::Message& message);
@@ -125,7 +132,9 @@ class TFormMj : public forms::Form {
   void WaitForPowerOn();
   void CheckDevice();
   bool ChooseImage();
-  void ProgramNextRow();
+  void ProgramRows();
+  bool ProgramNextRow();  // false once no row is to follow in the same tick
+  bool RowsBackToBack() const;
   void EndOfProgramming();
   void Report(unsigned message, std::uintptr_t w_param);
   void StopAndReport(unsigned message, std::uintptr_t w_param);
@@ -145,6 +154,8 @@ class TFormMj : public forms::Form {
   DeviceReading reading_;                   // what this attempt's check has read, for the observer
   std::int32_t power_on_result_ = kLinkOk;  // the last wake-up attempt's, for the observer
   bool reinstall_ = false;
+  platform::Clock& clock_;
+  std::int32_t programming_rate_ = 0;
 };
 
 // The wizard, as start-up created it.

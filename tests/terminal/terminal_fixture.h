@@ -52,7 +52,6 @@ struct TerminalRun {
   std::ostringstream out;
   std::ostringstream errors;
   bool service_report = false;  // the history and the failure line, as the program has them
-  std::function<void(TFormMj&)> prepare;
 
   TerminalRun() { port_map.Set({{"\\Device\\Serial0", "COM1"}, {"\\Device\\Silabser0", "COM4"}}); }
 
@@ -73,7 +72,7 @@ struct TerminalRun {
     forms::Driver* front = service_report ? static_cast<forms::Driver*>(&report) : &driver;
     UpdateObserver* observer = service_report ? static_cast<UpdateObserver*>(&report) : &driver;
     forms::TerminalBackend backend(clock, out, options, wait, front);
-    RunProgram(backend, services, language, observer, prepare);
+    RunProgram(backend, services, language, observer);
     close(fds[0]);
     return written ? driver.ExitStatus() : -1;
   }
