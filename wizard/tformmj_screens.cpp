@@ -2,6 +2,7 @@
 // order, and leaves every other as the design or an earlier screen left it.
 #include "forms/text.h"
 #include "wizard/Tformmj.h"
+#include "wizard/device_check.h"
 #include "wizard/text_catalogue.h"
 
 using forms::Alignment;
@@ -201,7 +202,7 @@ void TFormMj::ShowPowerOnStep() {
   ButtonPrecedant.SetCaption(ButtonCancel[Language]);
   ProgressBarProgrammation.SetPosition(0);
   ProgressBarProgrammation.SetMin(0);
-  ProgressBarProgrammation.SetMax(20);
+  ProgressBarProgrammation.SetMax(kPowerOnTicks);
   ProgressBarProgrammation.SetStep(1);
   NextLine = 0;
   ProgressBarProgrammation.SetSmooth(false);
@@ -215,7 +216,7 @@ void TFormMj::ShowPowerOnStep() {
   // now, on a fresh handle, rather than to the old one.
   if (Link.IsOpen()) Link.Close();
   Link.SetPort(SelectedPort);
-  TimerGestionSerie.SetInterval(2250);
+  TimerGestionSerie.SetInterval(kPowerOnTickMs);
   TimerGestionSerie.SetEnabled(true);
   ShowStepCounter();
   ListBoxSelectLangPort.SetVisible(false);
