@@ -127,6 +127,7 @@ class WineSession:
         # that a terminal held by another program stays closed to it.
         self.wrapper = ["setpriv", "--bounding-set=-sys_admin"] if _has_sys_admin() else []
         self.server = None
+        self.links = []
         os.makedirs(prefix, exist_ok=True)
         new_prefix = not os.path.exists(os.path.join(prefix, "system.reg"))
         # -p: the server and the volatile registry keys stay between programs.
@@ -137,6 +138,11 @@ class WineSession:
             self.run(["wineboot", "-i"], limit=240, check=True)
 
     def close(self):
+        # A stale comN would be in Wine's own port map next time.
+        for link in self.links:
+            if os.path.lexists(link):
+                os.remove(link)
+        self.links = []
         if self.server is not None:
             subprocess.run(["wineserver", "-k"], env=self.env, stdout=subprocess.DEVNULL,
                            stderr=subprocess.DEVNULL, timeout=30, check=False)
@@ -149,24 +155,32 @@ class WineSession:
     def __exit__(self, *exc):
         self.close()
 
-    def run(self, command, limit, output=None, check=False, env=None):
-        """Runs a Wine command to its end; its exit status. TimedOut (after
-        killing it) when it takes longer than limit seconds."""
+    def start(self, command, output=None, env=None):
+        """Starts a Wine command; its process, output to the file output."""
         full = self.wrapper + (command if command[0].startswith("wine") else ["wine"] + command)
         out = open(output, "w", encoding="utf-8") if output else subprocess.DEVNULL
         try:
-            process = subprocess.Popen(full, env=dict(self.env, **(env or {})), stdout=out,
-                                       stderr=subprocess.STDOUT,
-                                       preexec_fn=_die_with_parent(signal.SIGKILL))
-            try:
-                status = process.wait(limit)
-            except subprocess.TimeoutExpired:
-                process.kill()
-                process.wait()
-                raise TimedOut(" ".join(command) + " still running after %d s" % limit)
+            return subprocess.Popen(full, env=dict(self.env, **(env or {})), stdout=out,
+                                    stderr=subprocess.STDOUT,
+                                    preexec_fn=_die_with_parent(signal.SIGKILL))
         finally:
             if output:
                 out.close()
+
+    @staticmethod
+    def finish(process, limit):
+        """The exit status of a started command; TimedOut (after killing
+        it) when it takes longer than limit seconds."""
+        try:
+            return process.wait(limit)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+            raise TimedOut(" ".join(process.args) + " still running after %d s" % limit)
+
+    def run(self, command, limit, output=None, check=False, env=None):
+        """Runs a Wine command to its end; its exit status."""
+        status = self.finish(self.start(command, output, env), limit)
         if check and status != 0:
             raise RuntimeError(" ".join(command) + " ended with %d" % status)
         return status
@@ -177,6 +191,7 @@ class WineSession:
         if os.path.lexists(link):
             os.remove(link)
         os.symlink(pty, link)
+        self.links.append(link)
         # Wine's mount manager writes the map as the server starts; until
         # then the key may be missing.
         end = time.monotonic() + 30
