@@ -1,9 +1,8 @@
 // Loaded into Wine with LD_PRELOAD by the serial tests only. A
-// pseudo-terminal cannot carry parity: the kernel clears PARENB on every
-// tcsetattr, and the C library, which reads the settings back, then reports
-// EINVAL although everything else was applied. Wine turns that into a
-// failed SetCommState. This accepts exactly that case and passes every
-// other result through unchanged.
+// pseudo-terminal cannot carry parity: the kernel clears PARENB, and a later
+// tcsetattr asking for it again reports EINVAL although everything else was
+// applied. Wine turns that into a failed SetCommState. This accepts exactly
+// that case and passes every other result through unchanged.
 #include <dlfcn.h>
 #include <errno.h>
 #include <sys/stat.h>
