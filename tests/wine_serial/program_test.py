@@ -10,6 +10,7 @@ and KST_SOURCE_DIR (for the HEX files).
 import os
 import re
 import shutil
+import signal
 import sys
 import time
 import unittest
@@ -181,4 +182,6 @@ class ProgramOverWineTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
+    # A time-out's SIGTERM still runs the cleanups: nothing is left running.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(128 + signal.SIGTERM))
     unittest.main()

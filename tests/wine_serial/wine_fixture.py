@@ -135,7 +135,11 @@ class WineSession:
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                        preexec_fn=_die_with_parent(signal.SIGKILL))
         if new_prefix:
-            self.run(["wineboot", "-i"], limit=240, check=True)
+            try:
+                self.run(["wineboot", "-i"], limit=240, check=True)
+            except BaseException:
+                self.close()
+                raise
 
     def close(self):
         # A stale comN would be in Wine's own port map next time.
