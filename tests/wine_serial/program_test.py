@@ -99,10 +99,10 @@ class ProgramOverWineTest(unittest.TestCase):
         self.assertEqual(device.stop(), 0, device.output())
         return read_dump(device.dump_file)
 
-    def start_program(self, com, answer):
+    def start_program(self, com, answer, options=()):
         output = os.path.join(self.work, "program-COM%d.out" % com)
         command = [os.environ["KST_PROGRAM"], "--port", "COM%d" % com, answer, "--lang", "en"]
-        return self.wine.start(command, output)
+        return self.wine.start(command + list(options), output)
 
     def finish_program(self, process):
         started = time.monotonic()
@@ -124,15 +124,17 @@ class ProgramOverWineTest(unittest.TestCase):
             self.assertEqual(len(got), len(want), name)
             self.assertIsNone(diff, "%s memory differs first at %s" % (name, diff))
 
-    # Images A and B at once, one device and one program each.
+    # Images A and B at once, one device and one program each, and image A
+    # again with the line switched to 115200 baud for programming.
     def test_full_update_of_each_image(self):
-        cases = [(63, ["--variant", "1"], "firmware_a.hex"),
-                 (64, ["--variant", "4"], "firmware_b.hex")]
+        cases = [(63, ["--variant", "1"], "firmware_a.hex", []),
+                 (64, ["--variant", "4"], "firmware_b.hex", []),
+                 (68, ["--variant", "1"], "firmware_a.hex", ["--fast"])]
         runs = []
-        for com, options, image in cases:
+        for com, options, image, _ in cases:
             before = self.untouched(options)
             runs.append((self.device(com, options), before, image))
-        programs = [self.start_program(com, "--yes") for com, _, _ in cases]
+        programs = [self.start_program(com, "--yes", fast) for com, _, _, fast in cases]
         for program, (device, before, image) in zip(programs, runs):
             status, _ = self.finish_program(program)
             self.assertEqual(status, UPDATED, device.output()[-2000:])
