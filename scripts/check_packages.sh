@@ -57,6 +57,7 @@ for option in $(grep -o -- '--[a-z]*' <<<"$help" | sort -u); do
 done
 
 echo "-- one update of a simulated device with $program"
+cmake --build --preset linux --target kst90-sim >/dev/null
 mkdir -p "$work/com" "$work/windows"
 KST90_COM_DIR=$work/com build/linux/simulator/kst90-sim --com 4 --as-adapter >"$work/sim.log" 2>&1 &
 simulator=$!
