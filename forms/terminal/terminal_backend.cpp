@@ -154,7 +154,8 @@ ModalResult TerminalBackend::ShowDialog(const DialogRequest& request) {
   Context box;
   box.dialog = &request;
   box.screen = ComposeDialog(request);
-  Print("\n" + box.screen.Text());
+  const std::string text = box.screen.Text();
+  Print("\n" + text);
   if (request.buttons == MsgDlgButtons::YesNo && options_.yes_no_answer) {
     for (const OfferedButton& offered : box.screen.buttons) {
       if (offered.result == *options_.yes_no_answer) Press(box, offered);
