@@ -9,9 +9,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+fail() {
+  echo "check: $*" >&2
+  exit 1
+}
 debs=(dist/*.deb)
 zips=(dist/*.zip)
-((${#debs[@]} == 1 && ${#zips[@]} == 1)) || { echo "check: dist/ needs one .deb and one .zip" >&2; exit 1; }
+((${#debs[@]} == 1 && ${#zips[@]} == 1)) || fail "dist/ needs one .deb and one .zip"
 deb=${debs[0]} zip=${zips[0]}
 (cd dist && sha256sum --quiet -c SHA256SUMS)
 
@@ -25,16 +29,14 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-if dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed"; then
-  echo "check: $package is installed already; remove it first" >&2
-  exit 1
-fi
+installed() { dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed"; }
+! installed || fail "$package is installed already; remove it first"
 
 echo "-- lintian, desktop-file-validate"
 lint=0
 lintian --fail-on error "$deb" >"$work/lintian" 2>&1 || lint=$?
 grep -v "running with root privileges" "$work/lintian" || true
-((lint == 0))
+((lint == 0)) || fail "lintian found errors"
 dpkg-deb -x "$deb" "$work/deb"
 desktop-file-validate "$work"/deb/usr/share/applications/*.desktop
 
@@ -43,17 +45,17 @@ echo "-- dpkg -i"
 dpkg -L "$package" >"$work/files"
 # The menu entry starts the installed program with its installed icon.
 desktop=$(grep '\.desktop$' "$work/files")
-[ "$(sed -n 's/^Exec=//p' "$desktop")" = "$(basename "$program")" ]
+[ "$(sed -n 's/^Exec=//p' "$desktop")" = "$(basename "$program")" ] || fail "$desktop starts something else"
 icon=$(sed -n 's/^Icon=//p' "$desktop")
 for size in 16x16 32x32 48x48 256x256 scalable; do
-  ls /usr/share/icons/hicolor/$size/apps/"$icon".* >/dev/null
+  ls /usr/share/icons/hicolor/$size/apps/"$icon".* >/dev/null || fail "no $size icon $icon"
 done
-help=$("$program" --help)
-grep -q -- "--port" <<<"$help"
+help=$("$program" --help) || fail "$program --help failed"
+grep -q -- "--port" <<<"$help" || fail "$program --help lists no --port"
 # Every option of --help is in the manual page.
 man=$(zcat /usr/share/man/man1/"$(basename "$program")".1.gz | sed 's/\\-/-/g')
 for option in $(grep -o -- '--[a-z]*' <<<"$help" | sort -u); do
-  grep -q -- "$option" <<<"$man" || { echo "check: the manual page lacks $option" >&2; exit 1; }
+  grep -q -- "$option" <<<"$man" || fail "the manual page lacks $option"
 done
 
 echo "-- one update of a simulated device with $program"
@@ -70,8 +72,7 @@ env -u DISPLAY -u WAYLAND_DISPLAY KST90_COM_DIR="$work/com" KST90_WINDOWS_DIR="$
   "$program" --port COM4 --yes --lang en </dev/null >"$work/update.log" 2>&1 || status=$?
 if ((status != 0)); then
   tail -20 "$work/update.log" >&2
-  echo "check: the installed program's update ended with status $status" >&2
-  exit 1
+  fail "the installed program's update ended with status $status"
 fi
 kill "$simulator"
 wait "$simulator" 2>/dev/null || true
@@ -92,14 +93,14 @@ while read -r path; do
     left=1
   fi
 done <"$work/files"
-((!left))
-! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed"
+((left == 0)) || fail "the purge left files behind"
+! installed || fail "$package is still installed"
 
 echo "-- the Windows archive under Wine"
 unzip -q "$zip" -d "$work/zip"
 exe=$(find "$work/zip" -name Kst90VIIMj3_5Daz.exe)
 for guide in README.txt LISEZMOI.txt; do
-  [ -s "$(dirname "$exe")/$guide" ]
+  [ -s "$(dirname "$exe")/$guide" ] || fail "the archive has no $guide"
 done
 export WINEDEBUG=-all WINEPREFIX="${WINEPREFIX:-$PWD/build/wineprefix}"
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
