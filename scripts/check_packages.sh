@@ -54,7 +54,7 @@ help=$("$program" --help) || fail "$program --help failed"
 grep -q -- "--port" <<<"$help" || fail "$program --help lists no --port"
 # Every option of --help is in the manual page.
 man=$(zcat /usr/share/man/man1/"$(basename "$program")".1.gz | sed 's/\\-/-/g')
-for option in $(grep -o -- '--[a-z]*' <<<"$help" | sort -u); do
+for option in $(grep -oE -- '--[a-z]+' <<<"$help" | sort -u); do
   grep -q -- "$option" <<<"$man" || fail "the manual page lacks $option"
 done
 
@@ -99,8 +99,12 @@ done <"$work/files"
 echo "-- the Windows archive under Wine"
 unzip -q "$zip" -d "$work/zip"
 exe=$(find "$work/zip" -name Kst90VIIMj3_5Daz.exe)
+# The guides name only options the program has.
 for guide in README.txt LISEZMOI.txt; do
   [ -s "$(dirname "$exe")/$guide" ] || fail "the archive has no $guide"
+  for option in $(grep -oE -- '--[a-z]+' "$(dirname "$exe")/$guide" | sort -u); do
+    grep -q -- "$option\b" <<<"$help" || fail "$guide names $option, which --help does not"
+  done
 done
 export WINEDEBUG=-all WINEPREFIX="${WINEPREFIX:-$PWD/build/wineprefix}"
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
