@@ -112,9 +112,8 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineboot -i >/dev/null 2>&1
   wineserver -w
 fi
-# --help shows the options in a message box: Enter closes it and the
-# program ends with status 0. A program whose window does not close so only
-# shows that it starts.
+# --help shows the options in a message box; Enter closes it and the
+# program ends with status 0.
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   wine "$1" --help >/dev/null 2>&1 &
   program=$!
@@ -124,20 +123,18 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
     [ -z "$window" ] && kill -0 "$program" 2>/dev/null || break
     sleep 0.5
   done
-  if [ -n "$window" ]; then
-    xdotool windowfocus "$window" 2>/dev/null; sleep 0.5; xdotool key Return
-    for _ in $(seq 20); do
-      kill -0 "$program" 2>/dev/null || break
-      sleep 0.5
-    done
-  fi
+  [ -n "$window" ] || { echo "check: the .exe --help showed no window" >&2; exit 1; }
+  xdotool windowfocus "$window" 2>/dev/null; sleep 0.5; xdotool key Return
+  for _ in $(seq 20); do
+    kill -0 "$program" 2>/dev/null || break
+    sleep 0.5
+  done
   if kill -0 "$program" 2>/dev/null; then
     wineserver -k; wait "$program"
-    [ -n "$window" ] || { echo "check: the .exe showed no window" >&2; exit 1; }
-    echo "the .exe runs (its window is up) but does not end on --help and Enter"
-    exit 0
+    echo "check: the .exe --help did not end on Enter" >&2
+    exit 1
   fi
   status=0; wait "$program" || status=$?
   wineserver -w
   [ "$status" -eq 0 ] || { echo "check: the .exe --help ended with status $status" >&2; exit 1; }
-  echo "the .exe --help ended with status 0"' start "$exe"
+  echo "the .exe --help showed its box and ended with status 0"' start "$exe"
