@@ -6,11 +6,13 @@
 #include "app/read_language_setting.h"
 #include "forms/application.h"
 #include "wizard/Tformmj.h"
+#include "wizard/text_catalogue.h"
 
 int RunProgram(forms::Backend& backend, platform::Services& services, std::int32_t language) {
   forms::Application application(backend);
   try {
     application.SetTitle(kApplicationTitle);
+    application.SetDialogTexts(MessageBoxTexts());
     application.CreateForm(FormMj, services);
     application.CreateForm(FormAPropos, services.system);
     FormMj->SetLanguage(ReadLanguageSetting(services.system));

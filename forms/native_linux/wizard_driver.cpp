@@ -89,8 +89,8 @@ void WizardDriver::Answered(const forms::DialogRequest& request, forms::ModalRes
     }
   }
   // The application's own error box, captioned with its title.
-  if (request.caption != forms::DialogCaption(forms::MsgDlgType::Error) &&
-      request.caption != forms::DialogCaption(forms::MsgDlgType::Information)) {
+  const forms::DialogTexts boxes = MessageBoxTexts();
+  if (request.caption != boxes.error_caption && request.caption != boxes.information_caption) {
     status_ = kExitStartUpError;
   }
 }

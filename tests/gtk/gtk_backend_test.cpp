@@ -151,6 +151,7 @@ class GtkBackendTest : public ::testing::Test {
     backend_->SetTimeSkipper([this](std::uint32_t ms) { clock_.Advance(ms); });
     app_ = std::make_unique<forms::Application>(*backend_);
     app_->SetTitle("Sonde");
+    app_->SetDialogTexts({"Erreur", "Information", "OK", "&Oui", "&Non"});
     form_ = &app_->CreateForm(form_ref_);
     form_->Show();
     ASSERT_TRUE(

@@ -42,6 +42,7 @@ class GtkWizardTest : public ::testing::Test {
     if (backend_ == nullptr) GTEST_SKIP() << "no display to open windows on";
     backend_->SetTimeSkipper([this](std::uint32_t ms) { clock_.Advance(ms); });
     app_ = std::make_unique<forms::Application>(*backend_);
+    app_->SetDialogTexts(MessageBoxTexts());
     port_map_.Set({{"\\Device\\Serial0", "COM1"}, {"\\Device\\Silabser0", "COM4"}});
     device_ = &serial_.AddDevice(kDevicePort, DeviceToUpdate());
     app_->CreateForm(FormMj, services_);

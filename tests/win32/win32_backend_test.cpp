@@ -86,6 +86,7 @@ class Win32BackendTest : public ::testing::Test {
  protected:
   Win32BackendTest() {
     app.SetTitle("Probe");
+    app.SetDialogTexts({"Erreur", "Information", "OK", "&Oui", "&Non"});
     app.CreateForm(form);
   }
   // Runs the program's loop; gives up (failing) after a few seconds.
