@@ -155,7 +155,7 @@ const TextPair MsgInvalidSerialNumber = {
     "Voulez vous faire la mise à jour sur d'autre %s ?"_cp1252,
     "Invalid serial number.\n"_cp1252
     "\n"_cp1252
-    "\rContact our technical support on support@voranex.example.\n"_cp1252
+    "\rContact our technical support on help@voranex.example.\n"_cp1252
     "\n"_cp1252
     "\rDo you want updating another %s?"_cp1252};
 
@@ -181,7 +181,7 @@ const TextPair MsgIncompatibleFirmware = {
     "Voulez vous faire la mise à jour sur d'autre %s ?"_cp1252,
     "The %s cannot updated\n"_cp1252
     "The firmware of the device is not compatible with the update.\n"_cp1252
-    "\rContact our technical support on support@voranex.example.\n"_cp1252
+    "\rContact our technical support on help@voranex.example.\n"_cp1252
     "\n"_cp1252
     "\rDo you want updating another %s?"_cp1252};
 

@@ -69,6 +69,7 @@ void TFormMj::ApplyDesign() {
   LabelTitreEtape.SetBounds(8, 72, 561, 20);
   LabelTitreEtape.SetAlignment(forms::Alignment::Center);
   LabelTitreEtape.SetAutoSize(false);
+  LabelTitreEtape.SetShrinkToFit(true);  // long device names make long titles
   LabelTitreEtape.SetFont(forms::FontSpec{.size = 12, .style = forms::kBold});
 
   // Text lines: fixed size; all but line 5 hidden until a screen shows them.

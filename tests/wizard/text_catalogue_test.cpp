@@ -189,7 +189,7 @@ TEST(TextCatalogue, EveryTextReadsAsWrittenInUtf8) {
        "Le numéro de série de l'appareil n'est pas valide.\n\nContacter notre service technique "
        "(tél. : +33 1 99 00 42 42.\n\nVoulez vous faire la mise à jour sur d'autre %s ?",
        "Invalid serial number.\n\n\rContact our technical support on "
-       "support@voranex.example.\n\n\rDo you want updating another %s?"},
+       "help@voranex.example.\n\n\rDo you want updating another %s?"},
       {"MsgAlreadyUpdated", MsgAlreadyUpdated,
        "Votre %s a déjà cette mise à jour.\n\nVoulez vous faire la mise à jour sur d'autre %s ?",
        "Update already installed\n\rDo you want updating another %s?"},
@@ -202,7 +202,7 @@ TEST(TextCatalogue, EveryTextReadsAsWrittenInUtf8) {
        "logiciel incopmpatible avec la mise à jour.\n\nContacter notre service technique (tél. : "
        "+33 1 99 00 42 42.\n\nVoulez vous faire la mise à jour sur d'autre %s ?",
        "The %s cannot updated\nThe firmware of the device is not compatible with the "
-       "update.\n\rContact our technical support on support@voranex.example.\n\n\rDo you want "
+       "update.\n\rContact our technical support on help@voranex.example.\n\n\rDo you want "
        "updating another %s?"},
       {"MsgTransmissionFailed", MsgTransmissionFailed,
        "Un Problème de transmission s'est produit.\n\nPour essayer une nouvelle fois, vous devez "
@@ -229,7 +229,9 @@ std::uint64_t Fingerprint(const char* text) {
 
 TEST(TextCatalogue, EveryTextKeepsTheWindows1252BytesItAlwaysHad) {
   // Fingerprints taken from the texts as they were spelled in Windows-1252
-  // escapes, before they were written in UTF-8.
+  // escapes, before they were written in UTF-8. Changed since on purpose:
+  // the maker's address, numbers, web site line and e-mail address (in the
+  // about box and the English messages), made fictional and short.
   const forms::DialogTexts boxes = MessageBoxTexts();
   const struct {
     const char* key;
@@ -325,31 +327,31 @@ TEST(TextCatalogue, EveryTextKeepsTheWindows1252BytesItAlwaysHad) {
       {"MsgWrongVariant", MsgWrongVariant[0], MsgWrongVariant[1], 0x5a7fb1e55f29721fULL,
        0x122186a25b24784cULL},
       {"MsgInvalidSerialNumber", MsgInvalidSerialNumber[0], MsgInvalidSerialNumber[1],
-       0x969974a985df40e5ULL, 0x7b563bf4e312ba30ULL},
+       0x969974a985df40e5ULL, 0x0d1dec8b5f2be9e6ULL},
       {"MsgAlreadyUpdated", MsgAlreadyUpdated[0], MsgAlreadyUpdated[1], 0x5447e4d4af6b3a65ULL,
        0x5c58061e67bf3c43ULL},
       {"MsgNewerInstalled", MsgNewerInstalled[0], MsgNewerInstalled[1], 0x426aea9f6c1d9dc3ULL,
        0x18152fdd2a065ffeULL},
       {"MsgIncompatibleFirmware", MsgIncompatibleFirmware[0], MsgIncompatibleFirmware[1],
-       0xb08d50c7be66908eULL, 0x0729393eaa57c06aULL},
+       0xb08d50c7be66908eULL, 0xe72cbfc760702620ULL},
       {"MsgTransmissionFailed", MsgTransmissionFailed[0], MsgTransmissionFailed[1],
        0x36342bdc56d163c5ULL, 0x3197d5f73492fac2ULL},
       {"AboutCaption", AboutCaption[0], AboutCaption[1], 0xa3696a410e7feba7ULL,
        0x019a7ae1f5cb9ff3ULL},
       {"AboutButtonOk", AboutButtonOk[0], AboutButtonOk[1], 0xb39a3117c5efc00bULL,
        0xb39a3117c5efc00bULL},
-      {"AboutStreet", AboutStreet[0], AboutStreet[1], 0xdf834029ad227604ULL, 0xdf834029ad227604ULL},
-      {"AboutTown", AboutTown[0], AboutTown[1], 0x45bc18c159d9350cULL, 0x45bc18c159d9350cULL},
-      {"AboutCountry", AboutCountry[0], AboutCountry[1], 0x5aa9c243e08e5c35ULL,
-       0xebaaf027960b8c36ULL},
-      {"AboutPhone", AboutPhone[0], AboutPhone[1], 0x87a96eaa745f73b1ULL, 0xec0d68557a451810ULL},
-      {"AboutFax", AboutFax[0], AboutFax[1], 0xb687b1975e25e2c1ULL, 0x4af4d41748a9ec14ULL},
-      {"AboutWebSite", AboutWebSite[0], AboutWebSite[1], 0x5e47ede66d199a49ULL,
-       0x5e47ede66d199a49ULL},
-      {"AboutMail", AboutMail[0], AboutMail[1], 0x99bf9a728a8f56f4ULL, 0xeede2a676e60bd42ULL},
+      {"AboutStreet", AboutStreet[0], AboutStreet[1], 0x113092c9057c4992ULL, 0x113092c9057c4992ULL},
+      {"AboutTown", AboutTown[0], AboutTown[1], 0x0b02e9ce0b1e852cULL, 0x0b02e9ce0b1e852cULL},
+      {"AboutCountry", AboutCountry[0], AboutCountry[1], 0x197fa224d16dfb3aULL,
+       0x197fa224d16dfb3aULL},
+      {"AboutPhone", AboutPhone[0], AboutPhone[1], 0x4fe287ace19b2832ULL, 0x568ef6f8fb6a531bULL},
+      {"AboutFax", AboutFax[0], AboutFax[1], 0x9af79b228947bc7aULL, 0xa311281fc74b35d7ULL},
+      {"AboutWebSite", AboutWebSite[0], AboutWebSite[1], 0x1790ef172b110f9cULL,
+       0x1790ef172b110f9cULL},
+      {"AboutMail", AboutMail[0], AboutMail[1], 0x829ab296b520a310ULL, 0xce401322afbf65f6ULL},
       {"WebSiteAddress", WebSiteAddress, WebSiteAddress, 0xd00d2ec8072979e2ULL,
        0xd00d2ec8072979e2ULL},
-      {"MailTarget", MailTarget, MailTarget, 0x1e31b09feb26d85dULL, 0x1e31b09feb26d85dULL},
+      {"MailTarget", MailTarget, MailTarget, 0x4abf7e19fd428d63ULL, 0x4abf7e19fd428d63ULL},
       {"QuitHint", QuitHint, QuitHint, 0x367e72ec84370351ULL, 0x367e72ec84370351ULL},
       {"DialogCaptionError", boxes.error_caption.c_str(), boxes.error_caption.c_str(),
        0xe67ae86332ee7cb8ULL, 0xe67ae86332ee7cb8ULL},
