@@ -20,22 +20,25 @@ int ComNumber(std::string_view name) {
 
 }  // namespace
 
-const char* Usage() {
-  return "Usage: Kst90VIIMj3_5Daz [options]\n"
-         "  --terminal     run in the terminal even where a display is available\n"
-         "  --lang fr|en   the wizard's language, over the settings file's\n"
-         "  --port COMn    pick serial port COMn and start the update at once\n"
-         "  --yes, --no    answer every Yes/No message box so\n"
-         "  --help         show this and stop\n"
-         "--port, --yes and --no run in the terminal.\n";
+std::string Usage(bool terminal) {
+  std::string usage = "Usage: Kst90VIIMj3_5Daz [options]\n";
+  if (terminal) usage += "  --terminal     run in the terminal even where a display is available\n";
+  usage +=
+      "  --lang fr|en   the wizard's language, over the settings file's\n"
+      "  --port COMn    pick serial port COMn and start the update at once\n"
+      "  --yes, --no    answer every Yes/No message box so\n"
+      "  --help         show this and stop\n";
+  usage += terminal ? "--port, --yes and --no run in the terminal.\n"
+                    : "--port with --yes or --no runs unattended and ends with the update.\n";
+  return usage;
 }
 
-CommandLine ParseCommandLine(int argc, const char* const* argv) {
+CommandLine ParseCommandLine(int argc, const char* const* argv, bool terminal) {
   CommandLine result;
   for (int i = 1; i < argc && result.error.empty(); ++i) {
     const std::string_view word = argv[i];
     const bool has_value = i + 1 < argc;
-    if (word == "--terminal") {
+    if (word == "--terminal" && terminal) {
       result.front_end.terminal = true;
     } else if (word == "--help" || word == "-h") {
       result.help = true;
@@ -45,6 +48,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         result.error = "--yes and --no exclude each other";
       }
       result.front_end.yes_no_answer = answer;
+      result.front_end.terminal = true;
     } else if (word == "--lang") {
       const std::string_view value = has_value ? argv[++i] : "";
       if (value == "fr") {
@@ -55,11 +59,14 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         result.error = "--lang takes fr or en";
       }
     } else if (word == "--port") {
-      result.front_end.port = has_value ? ComNumber(argv[++i]) : 0;
-      if (result.front_end.port == 0) result.error = "--port takes a port name, COM1 to COM255";
+      result.port = has_value ? ComNumber(argv[++i]) : 0;
+      if (result.port == 0) result.error = "--port takes a port name, COM1 to COM255";
+      result.front_end.terminal = true;
     } else {
       result.error = "unknown option " + std::string(word);
     }
   }
+  // Nobody needs to be at the window: the boxes are answered or close by themselves.
+  result.front_end.unattended = result.port != 0 && result.front_end.yes_no_answer.has_value();
   return result;
 }

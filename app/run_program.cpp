@@ -8,12 +8,14 @@
 #include "wizard/Tformmj.h"
 #include "wizard/text_catalogue.h"
 
-int RunProgram(forms::Backend& backend, platform::Services& services, std::int32_t language) {
+int RunProgram(forms::Backend& backend, platform::Services& services, std::int32_t language,
+               UpdateObserver* observer) {
   forms::Application application(backend);
   try {
     application.SetTitle(kApplicationTitle);
     application.SetDialogTexts(MessageBoxTexts());
     application.CreateForm(FormMj, services);
+    FormMj->SetUpdateObserver(observer);
     application.CreateForm(FormAPropos, services.system);
     FormMj->SetLanguage(ReadLanguageSetting(services.system));
     FormMj->SetLanguage(language);

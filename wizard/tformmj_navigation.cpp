@@ -47,6 +47,7 @@ void TFormMj::NextStep() {
     return;
   }
   ShowCurrentStep();
+  if (Step == 7) BeginAttempt();  // the power-on wait has begun
 }
 
 void TFormMj::ButtonSuivantClick(forms::Component* /*sender*/) {
@@ -58,9 +59,11 @@ void TFormMj::ButtonPrecedantClick(forms::Component* /*sender*/) {
   switch (Step) {
     case 6:  // Cancel on step 7: the link stays as the power-on wait left it
       TimerGestionSerie.SetEnabled(false);
+      EndAttempt(AttemptEnd{.outcome = AttemptOutcome::CutShort});
       ShowLaunchStep();
       break;
-    case 9:  // Yes on step 10: another device
+    case 9:                                                        // Yes on step 10: another device
+      EndAttempt(AttemptEnd{.outcome = AttemptOutcome::Updated});  // when before the end's tick
       Step = 6;
       Link.Disconnect();
       ShowLaunchStep();

@@ -214,7 +214,8 @@ Screen ComposeForm(Form& form, int width, bool styled) {
 
 Screen ComposeDialog(const DialogRequest& request) {
   Screen screen;
-  screen.lines.push_back("[" + Cp1252ToUtf8(request.caption) + "]");
+  const std::string heading = Cp1252ToUtf8(request.caption);
+  screen.lines.push_back("[" + heading + "]");
   for (const std::string& line : SplitLines(request.text)) {
     screen.lines.push_back(Cp1252ToUtf8(line));
   }
@@ -235,10 +236,12 @@ std::string ProgressLine(const ProgressBar& bar, std::optional<std::uint32_t> le
   const int done = span > 0 ? bar.Position() - bar.Min() : 0;
   const int filled = span > 0 ? done * kBarWidth / span : 0;
   const int percent = span > 0 ? done * 100 / span : 0;
-  std::string line = "[" + std::string(static_cast<std::size_t>(filled), '#') +
-                     std::string(static_cast<std::size_t>(kBarWidth - filled), '.') + "] " +
-                     (percent < 100 ? (percent < 10 ? "  " : " ") : "") + std::to_string(percent) +
-                     " %";
+  std::string line = "[";
+  line.append(static_cast<std::size_t>(filled), '#');
+  line.append(static_cast<std::size_t>(kBarWidth - filled), '.');
+  line += "] ";
+  line += percent < 100 ? (percent < 10 ? "  " : " ") : "";
+  line += std::to_string(percent) + " %";
   if (left_ms) {
     const std::uint32_t seconds = (*left_ms + 999) / 1000;
     const std::uint32_t rest = seconds % 60;

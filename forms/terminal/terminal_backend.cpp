@@ -73,15 +73,15 @@ bool PollWait::Wait(int fd, std::optional<std::uint32_t> timeout_ms) {
 }
 
 TerminalBackend::TerminalBackend(platform::Clock& clock, std::ostream& out, TerminalOptions options,
-                                 InputWait& wait, TerminalDriver* driver)
+                                 InputWait& wait, Driver* driver)
     : TerminalBackend([&clock] { return clock.GetTickCount(); }, out, options, wait, driver) {}
 
 TerminalBackend::TerminalBackend(platform::VirtualClock& clock, std::ostream& out,
-                                 TerminalOptions options, InputWait& wait, TerminalDriver* driver)
+                                 TerminalOptions options, InputWait& wait, Driver* driver)
     : TerminalBackend([&clock] { return clock.Now(); }, out, options, wait, driver) {}
 
 TerminalBackend::TerminalBackend(std::function<std::uint32_t()> now, std::ostream& out,
-                                 TerminalOptions options, InputWait& wait, TerminalDriver* driver)
+                                 TerminalOptions options, InputWait& wait, Driver* driver)
     : now_(std::move(now)),
       out_(out),
       options_(options),
@@ -125,10 +125,6 @@ int TerminalBackend::OuterWidth(int client_width, BorderStyle /*border*/) {
   return client_width + 2 * 4;
 }
 
-int TerminalBackend::ExitStatus() const {
-  return driver_ != nullptr ? driver_->ExitStatus() : 0;
-}
-
 void TerminalBackend::RunLoop(Application& application) {
   application_ = &application;
   // Inside the loop a failing handler is reported and the loop goes on.
@@ -154,7 +150,8 @@ ModalResult TerminalBackend::ShowDialog(const DialogRequest& request) {
   Context box;
   box.dialog = &request;
   box.screen = ComposeDialog(request);
-  Print("\n" + box.screen.Text());
+  const std::string text = box.screen.Text();
+  Print("\n" + text);
   if (request.buttons == MsgDlgButtons::YesNo && options_.yes_no_answer) {
     for (const OfferedButton& offered : box.screen.buttons) {
       if (offered.result == *options_.yes_no_answer) Press(box, offered);
