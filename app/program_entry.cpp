@@ -25,6 +25,6 @@ int ProgramEntry(int argc, const char* const* argv, const EntryPoint& entry,
   forms::FrontEndOptions front_end = command_line.front_end;
   front_end.driver = &driver;
   const auto backend = forms::CreateNativeBackend(front_end_clock, front_end);
-  RunProgram(*backend, services, command_line.language, &driver);
+  RunProgram(*backend, services, command_line.language, &driver, command_line.programming_rate);
   return driver.ExitStatus();
 }

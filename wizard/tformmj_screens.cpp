@@ -250,7 +250,7 @@ void TFormMj::ShowProgrammingStep() {
   LabelLigne5.SetVisible(true);
   ProgressBarProgrammation.SetVisible(true);
   LabelBarreProgression.SetVisible(true);
-  TimerGestionSerie.SetInterval(100);
+  TimerGestionSerie.SetInterval(RowsBackToBack() ? kBackToBackTickMs : 100);
   TimerGestionSerie.SetEnabled(true);
   ShowStepCounter();
   ListBoxSelectLangPort.SetVisible(false);

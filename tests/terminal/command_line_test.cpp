@@ -44,6 +44,20 @@ TEST(CommandLineTest, OptionsTakeTheirValues) {
   EXPECT_TRUE(Parse(twice).front_end.terminal);
   const char* const port_only[] = {"--port", "COM4", nullptr};
   EXPECT_TRUE(Parse(port_only).front_end.terminal);
+  const struct {
+    const char* words[4];
+    std::int32_t rate;
+  } rates[] = {{{"--fast", nullptr}, 115200},
+               {{"--baud", "4800", nullptr}, 4800},
+               {{"--baud", "256000", nullptr}, 256000},
+               {{"--fast", "--baud", "57600", nullptr}, 57600}};
+  for (const auto& r : rates) {
+    const CommandLine parsed = Parse(r.words);
+    EXPECT_TRUE(parsed.error.empty()) << parsed.error;
+    EXPECT_EQ(parsed.programming_rate, r.rate) << r.words[0];
+    EXPECT_FALSE(parsed.front_end.terminal);
+  }
+  EXPECT_EQ(none.programming_rate, 0);
   const char* const help[] = {"--help", nullptr};
   EXPECT_TRUE(Parse(help).help);
 }
@@ -73,11 +87,19 @@ TEST(CommandLineTest, WithoutTerminalTheTerminalIsNoOption) {
 
 TEST(CommandLineTest, WrongWordsAreErrors) {
   const char* const wrong[][3] = {
-      {"--lang", nullptr},           {"--lang", "de", nullptr},
-      {"--port", nullptr},           {"--port", "COM0", nullptr},
-      {"--port", "COM256", nullptr}, {"--port", "LPT1", nullptr},
-      {"--port", "COM1x", nullptr},  {"--yes", "--no", nullptr},
-      {"--fast", nullptr},           {"COM3", nullptr},
+      {"--lang", nullptr},
+      {"--lang", "de", nullptr},
+      {"--port", nullptr},
+      {"--port", "COM0", nullptr},
+      {"--port", "COM256", nullptr},
+      {"--port", "LPT1", nullptr},
+      {"--port", "COM1x", nullptr},
+      {"--yes", "--no", nullptr},
+      {"--baud", nullptr},
+      {"--baud", "12345", nullptr},
+      {"--baud", "115200x", nullptr},
+      {"--baud", "-9600", nullptr},
+      {"COM3", nullptr},
   };
   for (const auto& words : wrong) EXPECT_FALSE(Parse(words).error.empty()) << words[0];
 }

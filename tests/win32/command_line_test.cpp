@@ -117,7 +117,7 @@ TEST(WindowsCommandLineTest, HelpShowsTheUsageInABoxWithoutTheTerminal) {
 
 // --terminal means nothing to a window: a wrong option like any other.
 TEST(WindowsCommandLineTest, WrongOptionShowsTheErrorWithTheUsage) {
-  for (const char* options : {"--terminal", "--port COM0", "--lang de"}) {
+  for (const char* options : {"--terminal", "--port COM0", "--lang de", "--baud 12345"}) {
     const ProgramRun run = RunProgram(kGoodDevice, options, true);
     EXPECT_EQ(run.status, static_cast<DWORD>(kExitStartUpError)) << options;
     ASSERT_EQ(run.boxes.size(), 1U) << options;
@@ -149,6 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
     Runs, UnattendedTest,
     ::testing::Values(
         UnattendedCase{"Updated", kGoodDevice, "--port COM4 --yes --lang en", kExitUpdated, 0},
+        UnattendedCase{"UpdatedFast", kGoodDevice, "--port COM4 --yes --fast", kExitUpdated, 0},
         // No closes the wizard; Yes goes back to step 6, which waits for the user.
         UnattendedCase{"SerialNumberNo", "399999999/3.4", "--port COM4 --no", kExitSerialNumber, 1},
         UnattendedCase{"AlreadyUpdatedYes", "412345678/3.5", "--port com4 --yes", kExitNotOlder, 1},
