@@ -2,38 +2,6 @@
 
 TFormAPropos* FormAPropos = nullptr;
 
-// The maker's contact details, spliced into the texts at compile time.
-#define KST_STREET "Rue des Tanneurs 14"
-#define KST_TOWN "4000 Li\xE8ge"
-#define KST_PHONE "+32 4 221 47 50"
-#define KST_FAX "+32 4 221 47 59"
-#define KST_WEB "https://www.voranex.example"
-#define KST_MAIL "support@voranex.example"
-
-const TextPair AboutTexts[kAboutTextCount] = {
-    {"A propos de la mise \xE0 jour", "About update"},
-    {"&Ok", "&Ok"},
-    {KST_STREET, KST_STREET},
-    {KST_TOWN, KST_TOWN},
-    {"Belgique", "Belgium"},
-    {"T\xE9l : " KST_PHONE, "Phone : " KST_PHONE},
-    {"T\xE9l\xE9"
-     "copie  : " KST_FAX,
-     "Fax : " KST_FAX},
-    {"Site : " KST_WEB, "Site : " KST_WEB},
-    {"M\xE8l : " KST_MAIL, "Mail : " KST_MAIL},
-};
-
-const char* const WebSiteAddress = KST_WEB;
-const char* const MailTarget = "mailto: " KST_MAIL;
-
-#undef KST_STREET
-#undef KST_TOWN
-#undef KST_PHONE
-#undef KST_FAX
-#undef KST_WEB
-#undef KST_MAIL
-
 TFormAPropos::TFormAPropos(forms::Application& application, platform::SystemServices& system)
     : forms::Form(application, "FormAPropos"),
       ButtonOk(this, "ButtonOk"),
@@ -92,15 +60,15 @@ void TFormAPropos::SetLanguage(std::int32_t language) {
 }
 
 void TFormAPropos::UpdateTexts() {
-  SetCaption(AboutTexts[0][Language]);
-  ButtonOk.SetCaption(AboutTexts[1][Language]);
-  LabelAdresse.SetCaption(AboutTexts[2][Language]);
-  LabelCodeVille.SetCaption(AboutTexts[3][Language]);
-  LabelPays.SetCaption(AboutTexts[4][Language]);
-  LabelTelephone.SetCaption(AboutTexts[5][Language]);
-  LabelTelecopie.SetCaption(AboutTexts[6][Language]);
-  LabelNomSite.SetCaption(AboutTexts[7][Language]);
-  LabelMel.SetCaption(AboutTexts[8][Language]);
+  SetCaption(AboutCaption[Language]);
+  ButtonOk.SetCaption(AboutButtonOk[Language]);
+  LabelAdresse.SetCaption(AboutStreet[Language]);
+  LabelCodeVille.SetCaption(AboutTown[Language]);
+  LabelPays.SetCaption(AboutCountry[Language]);
+  LabelTelephone.SetCaption(AboutPhone[Language]);
+  LabelTelecopie.SetCaption(AboutFax[Language]);
+  LabelNomSite.SetCaption(AboutWebSite[Language]);
+  LabelMel.SetCaption(AboutMail[Language]);
 }
 
 void TFormAPropos::ButtonOkClick(forms::Component* /*sender*/) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "about/about_texts.h"
 #include "forms/application.h"
 #include "forms/browse_url.h"
 #include "forms/button.h"
@@ -12,15 +13,6 @@
 #include "forms/image.h"
 #include "forms/label.h"
 #include "platform/system_services.h"
-#include "wizard/text_catalogue.h"
-
-// The box's own texts: caption, OK button, street, town, country, phone,
-// fax, web site and e-mail lines, [French, English] each.
-inline constexpr int kAboutTextCount = 9;
-extern const TextPair AboutTexts[kAboutTextCount];
-// Link targets of the web site and e-mail labels.
-extern const char* const WebSiteAddress;
-extern const char* const MailTarget;
 
 class TFormAPropos : public forms::Form {
  public:

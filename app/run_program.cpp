@@ -6,6 +6,7 @@
 #include "app/read_language_setting.h"
 #include "forms/application.h"
 #include "wizard/Tformmj.h"
+#include "wizard/text_catalogue.h"
 
 int RunProgram(forms::Backend& backend, platform::Services& services, std::int32_t language,
                UpdateObserver* observer, std::int32_t programming_rate,
@@ -13,6 +14,7 @@ int RunProgram(forms::Backend& backend, platform::Services& services, std::int32
   forms::Application application(backend);
   try {
     application.SetTitle(kApplicationTitle);
+    application.SetDialogTexts(MessageBoxTexts());
     application.CreateForm(FormMj, services);
     FormMj->SetUpdateObserver(observer);
     application.CreateForm(FormAPropos, services.system);

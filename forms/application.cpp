@@ -33,7 +33,7 @@ void Application::ShowException(const std::string& message) {
   request.text = message;
   request.kind = MsgDlgType::Error;
   request.buttons = MsgDlgButtons::Ok;
-  request.button_labels = DialogButtons(MsgDlgButtons::Ok);
+  request.button_labels = DialogButtons(dialog_texts_, MsgDlgButtons::Ok);
   backend_.ShowDialog(request);
 }
 

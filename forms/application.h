@@ -10,6 +10,7 @@
 
 #include "forms/backend.h"
 #include "forms/form.h"
+#include "forms/message_dlg.h"
 
 namespace forms {
 
@@ -25,6 +26,9 @@ class Application {
   Backend& GetBackend() const { return backend_; }
   const std::string& Title() const { return title_; }
   void SetTitle(const std::string& title) { title_ = title; }
+  // Captions and buttons of the message boxes and of the error box.
+  const DialogTexts& GetDialogTexts() const { return dialog_texts_; }
+  void SetDialogTexts(DialogTexts texts) { dialog_texts_ = std::move(texts); }
 
   // Constructs F(*this, args...), keeps it, points reference at it and hands
   // it to the backend. The first form created becomes the main form.
@@ -54,6 +58,7 @@ class Application {
 
   Backend& backend_;
   std::string title_;
+  DialogTexts dialog_texts_;
   struct OwnedForm {
     std::unique_ptr<Form> form;
     std::function<void()> clear_reference;

@@ -18,6 +18,11 @@ class Label : public Control {
   // False keeps the designed size whatever the text.
   bool AutoSize() const { return auto_size_; }
   void SetAutoSize(bool auto_size) { Set(auto_size_, auto_size, Property::AutoSize); }
+  // For a label of fixed size: a text wider than the label is drawn in the
+  // largest smaller size of its font that fits, rather than cut off. A rule
+  // of sizing, so peers hear of it as of AutoSize.
+  bool ShrinkToFit() const { return shrink_to_fit_; }
+  void SetShrinkToFit(bool shrink) { Set(shrink_to_fit_, shrink, Property::AutoSize); }
   forms::Cursor GetCursor() const { return cursor_; }
   void SetCursor(forms::Cursor cursor) { Set(cursor_, cursor, Property::Cursor); }
 
@@ -30,6 +35,7 @@ class Label : public Control {
   std::string caption_;
   Alignment alignment_ = Alignment::LeftJustify;
   bool auto_size_ = true;
+  bool shrink_to_fit_ = false;
   forms::Cursor cursor_ = forms::Cursor::Default;
 };
 

@@ -1,6 +1,6 @@
 #pragma once
-// The modal message box. Its caption and button labels are the platform's
-// French texts whatever the wizard's language.
+// The modal message box. Its captions and button labels are the
+// application's dialog texts, given to it at start-up.
 
 #include <string>
 #include <vector>
@@ -24,10 +24,18 @@ struct DialogRequest {
   std::vector<std::pair<std::string, ModalResult>> button_labels;
 };
 
-// "Erreur" or "Information".
-const char* DialogCaption(MsgDlgType kind);
-// The box's buttons: "OK", or "&Oui" and "&Non".
-std::vector<std::pair<std::string, ModalResult>> DialogButtons(MsgDlgButtons buttons);
+// The message boxes' own texts, Windows-1252.
+struct DialogTexts {
+  std::string error_caption;
+  std::string information_caption;
+  std::string ok;
+  std::string yes;
+  std::string no;
+};
+
+// The box's buttons: OK, or Yes and No.
+std::vector<std::pair<std::string, ModalResult>> DialogButtons(const DialogTexts& texts,
+                                                               MsgDlgButtons buttons);
 
 // Shows text in a modal box and returns the button pressed; closing the box
 // counts as No for Yes/No and as OK for OK. Timer ticks and posted messages

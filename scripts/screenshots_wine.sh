@@ -50,7 +50,8 @@ xvfb-run -a -s "-screen 0 800x600x24" bash -c '
 rm -f "$out"/*.done
 
 # The program itself, with real key presses: English from the settings file,
-# Alt+N to the port step (Wine's own serial ports), Alt+A for the about box,
+# Alt+N to the port step (Wine's own serial ports), a shot of each step on
+# the way (the walkthrough shows them in French), Alt+A for the about box,
 # Enter to close it, Alt+X to quit.
 settings=$WINEPREFIX/drive_c/windows/ZerbiumV1.CFG
 printf 'Mode=3;Langue=1;' >"$settings"
@@ -60,8 +61,10 @@ xvfb-run -a -s "-screen 0 800x600x24" bash -c '
   program=$!
   sleep 8
   import -window root "$out/real-1-step1-en.png"
-  for step in 2 3 4 5; do xdotool key alt+n; sleep 1.5; done
-  import -window root "$out/real-2-step5.png"
+  for step in 2 3 4 5; do
+    xdotool key alt+n; sleep 1.5
+    import -window root "$out/real-2-step$step-en.png"
+  done
   xdotool key alt+a; sleep 2
   import -window root "$out/real-3-about.png"
   xdotool key Return; sleep 1

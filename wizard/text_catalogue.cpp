@@ -1,200 +1,207 @@
 #include "wizard/text_catalogue.h"
 
-// Non-ASCII letters are Windows-1252 escapes; a literal is split after an
-// escape that a hex digit follows, so the escape stops where it should.
+#include "forms/cp1252.h"
 
-const TextPair LanguageNames = {
-    "Fran\xE7"
-    "ais",
-    "English"};
+// Written in UTF-8; each text compiles to its Windows-1252 bytes.
+using forms::operator""_cp1252;
 
-const TextPair TitleUpdateVersion = {"Mise \xE0 jour V%i.%i de votre %s", "Update V%i.%i of %s"};
+const TextPair LanguageNames = {"Français"_cp1252, "English"_cp1252};
 
-const TextPair StepCounter = {"Etape n\xB0 %i sur %i", "Step n\xB0 %i of %i"};
+const TextPair TitleUpdateVersion = {"Mise à jour V%i.%i de votre %s"_cp1252,
+                                     "Update V%i.%i of %s"_cp1252};
 
-const TextPair ButtonQuit = {"&Quitter", "E&xit"};
+const TextPair StepCounter = {"Etape n° %i sur %i"_cp1252, "Step n° %i of %i"_cp1252};
 
-const TextPair ButtonPrevious = {
-    "&Pr\xE9"
-    "c\xE9"
-    "dent",
-    "&Before"};
+const TextPair ButtonQuit = {"&Quitter"_cp1252, "E&xit"_cp1252};
 
-const TextPair ButtonNext = {"&Suivant", "&Next"};
+const TextPair ButtonPrevious = {"&Précédent"_cp1252, "&Before"_cp1252};
 
-const TextPair ButtonConnect = {"&Connexion", "&Connection"};
+const TextPair ButtonNext = {"&Suivant"_cp1252, "&Next"_cp1252};
 
-const TextPair ButtonAbout = {"&A propos", "&About"};
+const TextPair ButtonConnect = {"&Connexion"_cp1252, "&Connection"_cp1252};
 
-const TextPair ButtonCancel = {"&Annuler", "&Cancel"};
+const TextPair ButtonAbout = {"&A propos"_cp1252, "&About"_cp1252};
 
-const TextPair ButtonYes = {"&Oui", "&Yes"};
+const TextPair ButtonCancel = {"&Annuler"_cp1252, "&Cancel"_cp1252};
 
-const TextPair ButtonNo = {"&Non", "&No"};
+const TextPair ButtonYes = {"&Oui"_cp1252, "&Yes"_cp1252};
 
-const TextPair TitleUpdateDevice = {"Mise \xE0 jour du %s", "Update of your %s"};
+const TextPair ButtonNo = {"&Non"_cp1252, "&No"_cp1252};
 
-const TextPair LanguageHeading = {"Choix De la Langue", "Choice Of Language"};
+const TextPair TitleUpdateDevice = {"Mise à jour du %s"_cp1252, "Update of your %s"_cp1252};
 
-const TextPair LanguagePrompt = {"Selectionnez la langue de votre choix parmi la liste :",
-                                 "Select your language of choice among the list :"};
+const TextPair LanguageHeading = {"Choix De la Langue"_cp1252, "Choice Of Language"_cp1252};
+
+const TextPair LanguagePrompt = {"Selectionnez la langue de votre choix parmi la liste :"_cp1252,
+                                 "Select your language of choice among the list :"_cp1252};
 
 const TextPair WelcomeBenefits = {
-    "Cette mise \xE0 jour permet de b\xE9n\xE9"
-    "ficier pleinement des derni\xE8res \xE9volutions.",
-    "This update allows you to take full advantage of recent developments."};
+    "Cette mise à jour permet de bénéficier pleinement des dernières évolutions."_cp1252,
+    "This update allows you to take full advantage of recent developments."_cp1252};
 
-const TextPair TitleWelcome = {"Mise \xE0 jour de votre %s ", "Update foreword the %s "};
+const TextPair TitleWelcome = {"Mise à jour de votre %s "_cp1252, "Update foreword the %s "_cp1252};
 
-const TextPair WelcomeGreeting = {"Bonjour,", "Hello"};
+const TextPair WelcomeGreeting = {"Bonjour,"_cp1252, "Hello"_cp1252};
 
 const TextPair WelcomeLatestUpdate = {
-    "Vous allez effectuer la derni\xE8re mise \xE0 jour en date sur votre %s.",
-    "You are doing the last update of your %s."};
+    "Vous allez effectuer la dernière mise à jour en date sur votre %s."_cp1252,
+    "You are doing the last update of your %s."_cp1252};
 
-const TextPair WelcomePerformance = {"Celle-ci optimise les performances de votre appareil.",
-                                     "It improves the performance of your device."};
+const TextPair WelcomePerformance = {"Celle-ci optimise les performances de votre appareil."_cp1252,
+                                     "It improves the performance of your device."_cp1252};
 
-const TextPair TitlePreparation = {"Pr\xE9paration de votre %s pour la mise \xE0 jour",
-                                   "Preparation of %s for the update"};
+const TextPair TitlePreparation = {"Préparation de votre %s pour la mise à jour"_cp1252,
+                                   "Preparation of %s for the update"_cp1252};
 
-const TextPair PreparationConnectCable = {"Connecter le cordon de connexion PC sur votre %s",
-                                          "To connect the serial cable and the pile to %s"};
+const TextPair PreparationConnectCable = {"Connecter le cordon de connexion PC sur votre %s"_cp1252,
+                                          "To connect the serial cable and the pile to %s"_cp1252};
 
-const TextPair TitleConnection = {"Connexion de votre %s \xE0 l'ordinateur",
-                                  "Connection of %s to the PC."};
+const TextPair TitleConnection = {"Connexion de votre %s à l'ordinateur"_cp1252,
+                                  "Connection of %s to the PC."_cp1252};
 
-const TextPair ConnectionConnectCable = {"Connecter le cordon de connexion \xE0 votre ordinateur",
-                                         "To connect the serial cable to computer"};
+const TextPair ConnectionConnectCable = {
+    "Connecter le cordon de connexion à votre ordinateur"_cp1252,
+    "To connect the serial cable to computer"_cp1252};
 
-const TextPair TitlePortChoice = {"Choix du port de communication",
-                                  "Choice the serial communication"};
+const TextPair TitlePortChoice = {"Choix du port de communication"_cp1252,
+                                  "Choice the serial communication"_cp1252};
 
-const TextPair PortChoicePrompt = {"S\xE9lectionner le port s\xE9rie connect\xE9",
-                                   "Select serial port"};
+const TextPair PortChoicePrompt = {"Sélectionner le port série connecté"_cp1252,
+                                   "Select serial port"_cp1252};
 
-const TextPair NoSerialPort = {"Pas de port serie", "No serial port"};
+const TextPair NoSerialPort = {"Pas de port serie"_cp1252, "No serial port"_cp1252};
 
-const TextPair TitleCheckAndLaunch = {"V\xE9rification et lancement de la mise \xE0 jour.",
-                                      "Checking and launching of the update "};
+const TextPair TitleCheckAndLaunch = {"Vérification et lancement de la mise à jour."_cp1252,
+                                      "Checking and launching of the update "_cp1252};
 
 const TextPair LaunchCheckConnected = {
-    "V\xE9rifier que votre %s est bien connect\xE9 \xE0 l'ordinateur.",
-    "Check your %s is connected to the computer."};
+    "Vérifier que votre %s est bien connecté à l'ordinateur."_cp1252,
+    "Check your %s is connected to the computer."_cp1252};
 
 const TextPair LaunchSwitchOnAfterConnect = {
-    "Apr\xE8s avoir cliqu\xE9 sur <Connexion>, mettez en marche votre %s.",
-    "After clicking <Connection> here, start your %s."};
+    "Après avoir cliqué sur <Connexion>, mettez en marche votre %s."_cp1252,
+    "After clicking <Connection> here, start your %s."_cp1252};
 
-const TextPair LaunchClickConnect = {"Cliquer sur <Connexion> et mettre en marche votre %s.",
-                                     "Click <Connection> here and start your %s."};
+const TextPair LaunchClickConnect = {"Cliquer sur <Connexion> et mettre en marche votre %s."_cp1252,
+                                     "Click <Connection> here and start your %s."_cp1252};
 
-const TextPair TitleWaitConnection = {"Attente de la Connexion", "Attent of the Connection"};
+const TextPair TitleWaitConnection = {"Attente de la Connexion"_cp1252,
+                                      "Attent of the Connection"_cp1252};
 
-const TextPair WaitSwitchOn = {"Mettre en marche votre %s.", "Turn on your %s."};
+const TextPair WaitSwitchOn = {"Mettre en marche votre %s."_cp1252, "Turn on your %s."_cp1252};
 
-const TextPair WaitRemainingTime = {"Le temps restant pour allumer votre %s est de %.1f s.",
-                                    "The remaining time to turn your %s is %.1f s."};
+const TextPair WaitRemainingTime = {"Le temps restant pour allumer votre %s est de %.1f s."_cp1252,
+                                    "The remaining time to turn your %s is %.1f s."_cp1252};
 
-const TextPair TitleDeviceCheck = {"V\xE9rification de l'appareil", "Checking of the device"};
+const TextPair TitleDeviceCheck = {"Vérification de l'appareil"_cp1252,
+                                   "Checking of the device"_cp1252};
 
-const TextPair CheckModelCorrect = {"Le type de l'appareil est le bon.", "Correct device model."};
+const TextPair CheckModelCorrect = {"Le type de l'appareil est le bon."_cp1252,
+                                    "Correct device model."_cp1252};
 
-const TextPair CheckSerialNumber = {"Le num\xE9ro de s\xE9rie de l'appareil est le : %010lu",
-                                    "Serial number of device is : %010lu"};
+const TextPair CheckSerialNumber = {"Le numéro de série de l'appareil est le : %010lu"_cp1252,
+                                    "Serial number of device is : %010lu"_cp1252};
 
-const TextPair CheckVersionBlank = {"", ""};
+const TextPair CheckVersionBlank = {""_cp1252, ""_cp1252};
 
-const TextPair CheckPreparingTransmission = {"Pr\xE9paration pour la transmission du programme",
-                                             "Preparing to transmit the program."};
+const TextPair CheckPreparingTransmission = {"Préparation pour la transmission du programme"_cp1252,
+                                             "Preparing to transmit the program."_cp1252};
 
-const TextPair TitleProgramming = {"Programmation de votre %s", "Programming of %s"};
+const TextPair TitleProgramming = {"Programmation de votre %s"_cp1252, "Programming of %s"_cp1252};
 
-const TextPair ProgrammingProgress = {"Avancement de la mise \xE0 jour : %.1f %%",
-                                      "Update progression : %.1f %%"};
+const TextPair ProgrammingProgress = {"Avancement de la mise à jour : %.1f %%"_cp1252,
+                                      "Update progression : %.1f %%"_cp1252};
 
-const TextPair ProgrammingTransmission = {"Transmission du programme \xE0 votre %s",
-                                          "Update in progess"};
+const TextPair ProgrammingTransmission = {"Transmission du programme à votre %s"_cp1252,
+                                          "Update in progess"_cp1252};
 
-const TextPair TitleUpdateSucceeded = {"Mise \xE0 jour r\xE9ussie", "Successful update"};
+const TextPair TitleUpdateSucceeded = {"Mise à jour réussie"_cp1252, "Successful update"_cp1252};
 
-const TextPair SuccessUpdateAnother = {"Voulez vous faire la mise \xE0 jour sur d'autre %s ?",
-                                       "Do you want update another %s?"};
+const TextPair SuccessUpdateAnother = {"Voulez vous faire la mise à jour sur d'autre %s ?"_cp1252,
+                                       "Do you want update another %s?"_cp1252};
 
 const TextPair MsgConnectionFailed = {
-    "Echec \xE0 la connexion :\n"
-    "   - Soit la %s n'a pas \xE9t\xE9 connect\xE9 \xE0 l'ordinateur.\n"
-    "  - Soit la %s n'a pas \xE9t\xE9 mis en marche. \n"
-    "  - Soit la port s\xE9rie s\xE9lectionn\xE9 ne correspond pas au port connect\xE9.\n"
-    "\n"
-    "  Dans ce dernier cas, s\xE9lectionner un autre port s\xE9rie dans la liste.\n",
-    "Connect failled :\n"
-    "\r  - Check the connection of the cordon.\n"
-    "  - Check, if %s povered on.\n"
-    "  - Check if the  selected serial port is corresponding to the connected serial port.\n"
-    "  In that last case, select another serial port in the list.\n"};
+    "Echec à la connexion :\n"_cp1252
+    "   - Soit la %s n'a pas été connecté à l'ordinateur.\n"_cp1252
+    "  - Soit la %s n'a pas été mis en marche. \n"_cp1252
+    "  - Soit la port série sélectionné ne correspond pas au port connecté.\n"_cp1252
+    "\n"_cp1252
+    "  Dans ce dernier cas, sélectionner un autre port série dans la liste.\n"_cp1252,
+    "Connect failled :\n"_cp1252
+    "\r  - Check the connection of the cordon.\n"_cp1252
+    "  - Check, if %s povered on.\n"_cp1252
+    "  - Check if the  selected serial port is corresponding to the connected serial port.\n"_cp1252
+    "  In that last case, select another serial port in the list.\n"_cp1252};
 
 const TextPair MsgWrongDevice = {
-    "L'appareil n'est pas un appareil (%s) pour cette mise \xE0 jour .\n"
-    "\n"
-    "Voulez vous faire la mise \xE0 jour sur d'autre %s ?",
-    "The device is  not a %s for this update.\n"
-    "\n"
-    "Do you want updating another %s?"};
+    "L'appareil n'est pas un appareil (%s) pour cette mise à jour .\n"_cp1252
+    "\n"_cp1252
+    "Voulez vous faire la mise à jour sur d'autre %s ?"_cp1252,
+    "The device is  not a %s for this update.\n"_cp1252
+    "\n"_cp1252
+    "Do you want updating another %s?"_cp1252};
 
 const TextPair MsgWrongVariant = {
-    "L'appareil n'est pas pour cette version de la mise \xE0 jour.\n"
-    "\n"
-    "Voulez vous faire la mise \xE0 jour sur d'autre %s ?",
-    "This version of is not for this device.Do you want updating another %s?"};
+    "L'appareil n'est pas pour cette version de la mise à jour.\n"_cp1252
+    "\n"_cp1252
+    "Voulez vous faire la mise à jour sur d'autre %s ?"_cp1252,
+    "This version of is not for this device.Do you want updating another %s?"_cp1252};
 
 const TextPair MsgInvalidSerialNumber = {
-    "Le num\xE9ro de s\xE9rie de l'appareil n'est pas valide.\n"
-    "\n"
-    "Contacter notre service technique (t\xE9l. : +33 1 99 00 42 42.\n"
-    "\n"
-    "Voulez vous faire la mise \xE0 jour sur d'autre %s ?",
-    "Invalid serial number.\n"
-    "\n"
-    "\rContact our technical support on support@voranex.example.\n"
-    "\n"
-    "\rDo you want updating another %s?"};
+    "Le numéro de série de l'appareil n'est pas valide.\n"_cp1252
+    "\n"_cp1252
+    "Contacter notre service technique (tél. : +33 1 99 00 42 42.\n"_cp1252
+    "\n"_cp1252
+    "Voulez vous faire la mise à jour sur d'autre %s ?"_cp1252,
+    "Invalid serial number.\n"_cp1252
+    "\n"_cp1252
+    "\rContact our technical support on help@voranex.example.\n"_cp1252
+    "\n"_cp1252
+    "\rDo you want updating another %s?"_cp1252};
 
 const TextPair MsgAlreadyUpdated = {
-    "Votre %s a d\xE9j\xE0 cette mise \xE0 jour.\n"
-    "\n"
-    "Voulez vous faire la mise \xE0 jour sur d'autre %s ?",
-    "Update already installed\n"
-    "\rDo you want updating another %s?"};
+    "Votre %s a déjà cette mise à jour.\n"_cp1252
+    "\n"_cp1252
+    "Voulez vous faire la mise à jour sur d'autre %s ?"_cp1252,
+    "Update already installed\n"_cp1252
+    "\rDo you want updating another %s?"_cp1252};
 
 const TextPair MsgNewerInstalled = {
-    "Votre %s a une mise \xE0 jour plus r\xE9"
-    "cente.\n"
-    "\n"
-    "Voulez vous faire la mise \xE0 jour sur d'autre %s ?",
-    "Your %s has a more recently installed.Do you want updating another %s?"};
+    "Votre %s a une mise à jour plus récente.\n"_cp1252
+    "\n"_cp1252
+    "Voulez vous faire la mise à jour sur d'autre %s ?"_cp1252,
+    "Your %s has a more recently installed.Do you want updating another %s?"_cp1252};
 
 const TextPair MsgIncompatibleFirmware = {
-    "L'appareil %s ne peut pas \xEAtre mis \xE0 jour. \n"
-    "Le logiciel de l'appareil  a un version du logiciel incopmpatible avec la mise \xE0 jour.\n"
-    "\n"
-    "Contacter notre service technique (t\xE9l. : +33 1 99 00 42 42.\n"
-    "\n"
-    "Voulez vous faire la mise \xE0 jour sur d'autre %s ?",
-    "The %s cannot updated\n"
-    "The firmware of the device is not compatible with the update.\n"
-    "\rContact our technical support on support@voranex.example.\n"
-    "\n"
-    "\rDo you want updating another %s?"};
+    "L'appareil %s ne peut pas être mis à jour. \n"_cp1252
+    "Le logiciel de l'appareil  a un version du logiciel incopmpatible avec la mise à jour.\n"_cp1252
+    "\n"_cp1252
+    "Contacter notre service technique (tél. : +33 1 99 00 42 42.\n"_cp1252
+    "\n"_cp1252
+    "Voulez vous faire la mise à jour sur d'autre %s ?"_cp1252,
+    "The %s cannot updated\n"_cp1252
+    "The firmware of the device is not compatible with the update.\n"_cp1252
+    "\rContact our technical support on help@voranex.example.\n"_cp1252
+    "\n"_cp1252
+    "\rDo you want updating another %s?"_cp1252};
 
 const TextPair MsgTransmissionFailed = {
-    "Un Probl\xE8me de transmission s'est produit.\n"
-    "\n"
-    "Pour essayer une nouvelle fois, vous devez d'abord : \n"
-    "   D\xE9"
-    "connecter puis reconnecter la pile et faire une nouvelle tentative.\n"
-    "\n"
-    "Voulez vous essayer de nouveau ?",
-    "Transmission failure is happenned.\n"
-    "\n"
-    "For trying again, first you must power off then power on the deviceWould you try again?"};
+    "Un Problème de transmission s'est produit.\n"_cp1252
+    "\n"_cp1252
+    "Pour essayer une nouvelle fois, vous devez d'abord : \n"_cp1252
+    "   Déconnecter puis reconnecter la pile et faire une nouvelle tentative.\n"_cp1252
+    "\n"_cp1252
+    "Voulez vous essayer de nouveau ?"_cp1252,
+    "Transmission failure is happenned.\n"_cp1252
+    "\n"_cp1252
+    "For trying again, first you must power off then power on the deviceWould you try again?"_cp1252};
+
+const char* const QuitHint = "permet de quitter la mise à jours"_cp1252;
+
+forms::DialogTexts MessageBoxTexts() {
+  return {.error_caption = "Erreur"_cp1252,
+          .information_caption = "Information"_cp1252,
+          .ok = "OK"_cp1252,
+          .yes = "&Oui"_cp1252,
+          .no = "&Non"_cp1252};
+}

@@ -1,13 +1,16 @@
 #pragma once
 // Every text the wizard window and its message boxes show, in French and in
-// English. Texts are single-byte Windows-1252 strings; those holding
-// placeholders are printf-style formats (%s device name, %i, %.1f, %010lu,
-// %%). Select with the language index: Key[Language], 0 French, 1 English.
+// English. Texts are single-byte Windows-1252 strings (written in UTF-8 in
+// the source and converted when compiled); those holding placeholders are
+// printf-style formats (%s device name, %i, %.1f, %010lu, %%). Select with
+// the language index: Key[Language], 0 French, 1 English.
+
+#include "forms/message_dlg.h"
 
 // Index 0 French, index 1 English.
 using TextPair = const char* const[2];
 
-// "Fran\xE7ais" and "English", the same whatever the current language.
+// "Français" and "English", the same whatever the current language.
 extern const TextPair LanguageNames;
 
 extern const TextPair TitleUpdateVersion;
@@ -60,3 +63,10 @@ extern const TextPair MsgAlreadyUpdated;
 extern const TextPair MsgNewerInstalled;
 extern const TextPair MsgIncompatibleFirmware;
 extern const TextPair MsgTransmissionFailed;
+
+// The Quit button's tooltip, the same in both languages.
+extern const char* const QuitHint;
+
+// The message boxes' captions and buttons, French whatever the language;
+// the application is given them at start-up.
+forms::DialogTexts MessageBoxTexts();

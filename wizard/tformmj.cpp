@@ -2,6 +2,8 @@
 // and the program-wide reference to it.
 #include "wizard/Tformmj.h"
 
+#include "wizard/text_catalogue.h"
+
 TFormMj* FormMj = nullptr;
 
 TFormMj::TFormMj(forms::Application& application, platform::Services& services)
@@ -73,6 +75,7 @@ void TFormMj::ApplyDesign() {
   LabelTitreEtape.SetBounds(8, 72, 561, 20);
   LabelTitreEtape.SetAlignment(forms::Alignment::Center);
   LabelTitreEtape.SetAutoSize(false);
+  LabelTitreEtape.SetShrinkToFit(true);  // long device names make long titles
   LabelTitreEtape.SetFont(forms::FontSpec{.size = 12, .style = forms::kBold});
 
   // Text lines: fixed size; all but line 5 hidden until a screen shows them.
@@ -126,7 +129,7 @@ void TFormMj::ApplyDesign() {
   ButtonAPropos.SetBounds(187, 382, 75, 25);
   ButtonAPropos.OnClick = [this](forms::Component* sender) { ButtonAProposClick(sender); };
   ButtonQuitter.SetBounds(299, 382, 75, 25);
-  ButtonQuitter.SetHint("permet de quitter la mise \xE0 jours", true);
+  ButtonQuitter.SetHint(QuitHint, true);
   ButtonQuitter.OnClick = [this](forms::Component* sender) { ButtonQuitterClick(sender); };
   ButtonPrecedant.SetBounds(411, 382, 75, 25);
   ButtonPrecedant.OnClick = [this](forms::Component* sender) { ButtonPrecedantClick(sender); };

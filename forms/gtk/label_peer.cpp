@@ -24,9 +24,6 @@ void LabelPeer::Update(Property property) {
       Arrange();
       break;
     case Property::Font:
-      ApplyFont(Widget(), label_model_.Font());
-      Arrange();
-      break;
     case Property::Bounds:
     case Property::Alignment:
     case Property::AutoSize:
@@ -40,7 +37,23 @@ void LabelPeer::Update(Property property) {
   }
 }
 
+void LabelPeer::ApplyFittedFont() {
+  FontSpec font = label_model_.Font();
+  ApplyFont(Widget(), font);
+  if (label_model_.AutoSize() || !label_model_.ShrinkToFit()) return;
+  const auto text_width = [this] {
+    int width = 0;
+    gtk_widget_get_preferred_width(label_, nullptr, &width);
+    return width;
+  };
+  while (font.size > 1 && text_width() > label_model_.Width()) {
+    --font.size;
+    ApplyFont(Widget(), font);
+  }
+}
+
 void LabelPeer::Arrange() {
+  ApplyFittedFont();
   int text_width = 0;
   int text_height = 0;
   gtk_widget_get_preferred_width(label_, nullptr, &text_width);

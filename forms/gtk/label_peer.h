@@ -19,7 +19,10 @@ class LabelPeer final : public ControlPeer {
 
  private:
   void Update(Property property) override;
-  // Sizes the box and places the text in it.
+  // The model's font, or for a label that shrinks its text to fit, the
+  // largest size of it in which the text fits the label's width.
+  void ApplyFittedFont();
+  // Sizes the box and places the text in it, in the font that fits.
   void Arrange();
   void ApplyCursor();
   static gboolean OnRelease(GtkWidget* box, GdkEventButton* event, gpointer self);

@@ -59,14 +59,27 @@ class LabelPeer final : public ControlPeer {
         break;
     }
   }
-  // An auto-sized label takes the size of its text.
+  // An auto-sized label takes the size of its text. A label that shrinks
+  // its text may need another size of its font for its new text or width.
   void ApplyBounds() override {
+    SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(Font()), TRUE);
     if (!label_.AutoSize()) {
       ControlPeer::ApplyBounds();
       return;
     }
     const SIZE text = Window()->Backend().Fonts().Measure(label_.Caption(), label_.Font());
     Place(text.cx, text.cy);
+  }
+  // A label that shrinks its text to fit takes the largest size of its font
+  // in which the text is no wider than the label.
+  HFONT Font() const override {
+    FontSpec font = label_.Font();
+    if (!label_.AutoSize() && label_.ShrinkToFit()) {
+      FontCache& fonts = Window()->Backend().Fonts();
+      while (font.size > 1 && fonts.Measure(label_.Caption(), font).cx > label_.Width())
+        --font.size;
+    }
+    return Window()->Backend().Fonts().Get(font);
   }
 
  private:

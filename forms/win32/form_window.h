@@ -56,7 +56,9 @@ class ControlPeer : public ComponentPeer {
   void Place(int width, int height);
   void SetStyle(DWORD bits, bool on);
   FormWindow* Window() const { return window_; }
-  HFONT Font() const;
+  // The font the control is drawn in: its component's, unless the peer
+  // chooses another size.
+  virtual HFONT Font() const;
 
  private:
   void ApplyVisible();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -46,21 +47,21 @@ TEST_F(AboutBoxTest, ShowsItsTextsInTheWizardsLanguageAtEachOpening) {
   Seen english = OpenAbout();
   EXPECT_EQ(english.caption, "About update");
   EXPECT_EQ(english.ok, "&Ok");
-  EXPECT_EQ(english.country, "Belgium");
+  EXPECT_EQ(english.country, "France");
   EXPECT_TRUE(StartsWith(english.phone, "Phone : "));
   EXPECT_TRUE(StartsWith(english.fax, "Fax : "));
   EXPECT_TRUE(StartsWith(english.mail, "Mail : "));
-  EXPECT_EQ(english.site, "Site : https://www.voranex.example");
+  EXPECT_EQ(english.site, "Site : www.voranex.example");
 
   wizard->SetLanguage(0);
   Seen french = OpenAbout();
   EXPECT_EQ(french.caption, "A propos de la mise \xE0 jour");
-  EXPECT_EQ(french.country, "Belgique");
+  EXPECT_EQ(french.country, "France");
   EXPECT_TRUE(StartsWith(french.phone, "T\xE9l : "));
   EXPECT_TRUE(StartsWith(french.fax,
                          "T\xE9l\xE9"
                          "copie  : "));
-  EXPECT_EQ(french.mail, "M\xE8l : support@voranex.example");
+  EXPECT_EQ(french.mail, "M\xE8l : help@voranex.example");
   // Same number and address whatever the language.
   EXPECT_EQ(french.phone.substr(6), english.phone.substr(8));
   EXPECT_EQ(w.backend.ModalForms(), (std::vector<std::string>{"FormAPropos", "FormAPropos"}));
@@ -75,9 +76,20 @@ TEST_F(AboutBoxTest, LinkLabelsOpenTheWebSiteAndAMailToTheMaker) {
   });
   wizard->ButtonAProposClick(nullptr);
   EXPECT_EQ(w.system.opened_urls, (std::vector<std::string>{"https://www.voranex.example",
-                                                            "mailto: support@voranex.example"}));
+                                                            "mailto: help@voranex.example"}));
   EXPECT_EQ(FormAPropos->LabelMel.GetCursor(), forms::Cursor::HandPoint);
   EXPECT_TRUE(FormAPropos->LabelMel.Font().style.underline);
+}
+
+TEST(AboutTexts, MakersNumberAndAddressAreTheOnesTheMessagesGive) {
+  const std::string phone = std::string(AboutPhone[1]).substr(std::strlen("Phone : "));
+  const std::string mail = std::string(AboutMail[1]).substr(std::strlen("Mail : "));
+  EXPECT_EQ(std::string(AboutPhone[0]), "T\xE9l : " + phone);
+  for (const TextPair* message : {&MsgInvalidSerialNumber, &MsgIncompatibleFirmware}) {
+    EXPECT_NE(std::string((*message)[0]).find("l. : " + phone + "."), std::string::npos);
+    EXPECT_NE(std::string((*message)[1]).find(" on " + mail + "."), std::string::npos);
+  }
+  EXPECT_EQ(std::string(MailTarget), "mailto: " + mail);
 }
 
 TEST_F(AboutBoxTest, WizardTimerGoesOnWhileTheBoxIsOpen) {

@@ -35,7 +35,9 @@ class LoggingForm : public Form {
 };
 
 struct Fixture {
-  Fixture() : form(app.CreateForm(form_ref, log)) {}
+  Fixture() : form(app.CreateForm(form_ref, log)) {
+    app.SetDialogTexts({"Fault", "Notice", "Fine", "&Aye", "&Nay"});
+  }
   platform::VirtualClock clock{1000};
   HeadlessBackend backend{clock};
   Application app{backend};
@@ -101,7 +103,7 @@ TEST(EventLoopTest, TicksAndMessagesGoOnWhileAMessageBoxIsOpen) {
   f.form.timer.SetInterval(200);
   f.form.timer.SetEnabled(true);
   f.backend.SetDialogHandler([&f](const DialogRequest& request) {
-    EXPECT_EQ(request.caption, "Erreur");
+    EXPECT_EQ(request.caption, "Fault");
     PostMessage(f.form, 1025, 1);
     f.backend.RunFor(450);
     return ModalResult::Yes;
@@ -110,8 +112,8 @@ TEST(EventLoopTest, TicksAndMessagesGoOnWhileAMessageBoxIsOpen) {
   EXPECT_EQ(f.log, (std::vector<std::string>{"msg1025/1@1000", "tick@1200", "tick@1400"}));
   ASSERT_EQ(f.backend.Dialogs().size(), 1U);
   EXPECT_EQ(f.backend.Dialogs()[0].request.button_labels,
-            (std::vector<std::pair<std::string, ModalResult>>{{"&Oui", ModalResult::Yes},
-                                                              {"&Non", ModalResult::No}}));
+            (std::vector<std::pair<std::string, ModalResult>>{{"&Aye", ModalResult::Yes},
+                                                              {"&Nay", ModalResult::No}}));
 }
 
 TEST(EventLoopTest, MessageBoxesTakeQueuedAnswersThenCloseAsNoOrOk) {
@@ -121,8 +123,8 @@ TEST(EventLoopTest, MessageBoxesTakeQueuedAnswersThenCloseAsNoOrOk) {
             ModalResult::Yes);
   EXPECT_EQ(MessageDlg(f.app, "2", MsgDlgType::Information, MsgDlgButtons::YesNo), ModalResult::No);
   EXPECT_EQ(MessageDlg(f.app, "3", MsgDlgType::Information, MsgDlgButtons::Ok), ModalResult::Ok);
-  EXPECT_EQ(f.backend.Dialogs()[2].request.caption, "Information");
-  EXPECT_EQ(f.backend.Dialogs()[2].request.button_labels.at(0).first, "OK");
+  EXPECT_EQ(f.backend.Dialogs()[2].request.caption, "Notice");
+  EXPECT_EQ(f.backend.Dialogs()[2].request.button_labels.at(0).first, "Fine");
 }
 
 TEST(EventLoopTest, RunUntilStopsWhenDoneOrAtTheLimit) {

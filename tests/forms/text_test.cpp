@@ -74,6 +74,18 @@ TEST(Cp1252Test, RoundTripsEveryDefinedByte) {
             "ais \xE2\x82\xAC");
 }
 
+TEST(Cp1252Test, LiteralsCompileToTheirWindows1252Bytes) {
+  // Every character of the block 0x80-0x9F, then samples of the Latin-1 half.
+  EXPECT_STREQ("€‚ƒ„…†‡ˆ‰Š‹ŒŽ‘’“”•–—˜™š›œžŸ"_cp1252,
+               "\x80\x82\x83\x84\x85\x86\x87\x88\x89\x8A\x8B\x8C\x8E\x91\x92\x93\x94\x95\x96\x97"
+               "\x98\x99\x9A\x9B\x9C\x9E\x9F");
+  EXPECT_STREQ("\u00A0¡°Àçé÷ÿ ~\t\n&Précédent"_cp1252,
+               "\xA0\xA1\xB0\xC0\xE7\xE9\xF7\xFF ~\t\n&Pr\xE9"
+               "c\xE9"
+               "dent");
+  EXPECT_STREQ(""_cp1252, "");
+}
+
 TEST(Cp1252Test, UnmappableOrMalformedUtf8BecomesQuestionMarks) {
   EXPECT_EQ(Utf8ToCp1252("\xE4\xB8\xAD"), "?");  // a CJK character
   EXPECT_EQ(Utf8ToCp1252("a\xC3"), "a?");        // cut short
@@ -81,6 +93,8 @@ TEST(Cp1252Test, UnmappableOrMalformedUtf8BecomesQuestionMarks) {
                          "a"),
             "?a");                                     // bad continuation
   EXPECT_EQ(Utf8ToCp1252("\xF0\x9F\x98\x80!"), "?!");  // outside the BMP
+  EXPECT_EQ(Utf8ToCp1252("\xC1\xA9"), "??");           // overlong 'i'
+  EXPECT_EQ(Utf8ToCp1252("\xED\xA0\x80"), "???");      // a surrogate
 }
 
 }  // namespace

@@ -151,6 +151,7 @@ class GtkBackendTest : public ::testing::Test {
     backend_->SetTimeSkipper([this](std::uint32_t ms) { clock_.Advance(ms); });
     app_ = std::make_unique<forms::Application>(*backend_);
     app_->SetTitle("Sonde");
+    app_->SetDialogTexts({"Erreur", "Information", "OK", "&Oui", "&Non"});
     form_ = &app_->CreateForm(form_ref_);
     form_->Show();
     ASSERT_TRUE(
@@ -349,6 +350,47 @@ TEST_F(GtkBackendTest, FixedSizeLabelKeepsItsSizeAndAlignsTextThatOverflows) {
     GtkAllocation shown;
     gtk_widget_get_allocation(text, &shown);
     EXPECT_EQ(shown.x, c.left);
+  }
+}
+
+TEST_F(GtkBackendTest, ShrinkingLabelDrawsItsTextInTheLargestSizeOfItsFontThatFits) {
+  ProbeForm& f = *form_;
+  GtkWidget* text = GTK_WIDGET(dynamic_cast<forms::gtk::LabelPeer&>(*f.Text.Peer()).Widget());
+  const forms::FontSpec designed{.size = 12, .style = forms::kBold};
+  f.Text.SetFont(designed);
+  f.Text.SetAlignment(forms::Alignment::Center);
+  // The width of text in the largest size of the designed font that fits.
+  const auto fitted_width = [&f, &designed](const std::string& caption, int width) {
+    forms::FontSpec font = designed;
+    while (font.size > 1 && f.TextWidth(caption, font) > width) --font.size;
+    return f.TextWidth(caption, font);
+  };
+  const std::string long_text = f.Text.Caption();
+  ASSERT_GT(f.TextWidth(long_text, designed), 200);
+  ASSERT_LT(fitted_width(long_text, 100), fitted_width(long_text, 200));
+  // Each change of text, width or rule takes effect on the widget.
+  const struct {
+    const char* label;
+    std::string caption;
+    bool shrink;
+    int width;
+    int drawn_width;
+  } cases[] = {
+      {"fits", "Court", true, 100, f.TextWidth("Court", designed)},
+      {"too wide, shrinks", long_text, true, 100, fitted_width(long_text, 100)},
+      {"wider label", long_text, true, 200, fitted_width(long_text, 200)},
+      {"too wide, cut off", long_text, false, 100, f.TextWidth(long_text, designed)},
+      {"shrinks again", long_text, true, 100, fitted_width(long_text, 100)},
+  };
+  for (const auto& c : cases) {
+    f.Text.SetShrinkToFit(c.shrink);
+    f.Text.SetCaption(c.caption);
+    f.Text.SetBounds(10, 10, c.width, 20);
+    EXPECT_EQ(Mismatches(f), "") << c.label;  // the box keeps the label's size
+    GtkAllocation shown;
+    gtk_widget_get_allocation(text, &shown);
+    EXPECT_EQ(shown.width, c.drawn_width) << c.label;
+    EXPECT_EQ(shown.x, (c.width - c.drawn_width) / 2) << c.label;
   }
 }
 

@@ -16,6 +16,7 @@
 #include "forms/gtk/button_peer.h"
 #include "forms/gtk/gtk_backend.h"
 #include "forms/gtk/image_peer.h"
+#include "forms/gtk/label_peer.h"
 #include "forms/gtk/list_box_peer.h"
 #include "forms/text.h"
 #include "platform/memory_port_map.h"
@@ -42,6 +43,7 @@ class GtkWizardTest : public ::testing::Test {
     if (backend_ == nullptr) GTEST_SKIP() << "no display to open windows on";
     backend_->SetTimeSkipper([this](std::uint32_t ms) { clock_.Advance(ms); });
     app_ = std::make_unique<forms::Application>(*backend_);
+    app_->SetDialogTexts(MessageBoxTexts());
     port_map_.Set({{"\\Device\\Serial0", "COM1"}, {"\\Device\\Silabser0", "COM4"}});
     device_ = &serial_.AddDevice(kDevicePort, DeviceToUpdate());
     app_->CreateForm(FormMj, services_);
@@ -56,6 +58,16 @@ class GtkWizardTest : public ::testing::Test {
   // Checks the screen against the components and keeps a picture of it.
   void Screen(const forms::Form& form, const std::string& name) {
     EXPECT_EQ(Mismatches(form), "") << name;
+    if (&form == FormMj) {
+      // The title is drawn whole, whatever its length.
+      GtkAllocation title;
+      gtk_widget_get_allocation(
+          GTK_WIDGET(
+              dynamic_cast<forms::gtk::LabelPeer&>(*FormMj->LabelTitreEtape.Peer()).Widget()),
+          &title);
+      EXPECT_GE(title.x, 0) << name;
+      EXPECT_LE(title.x + title.width, FormMj->LabelTitreEtape.Width()) << name;
+    }
     kst_test::SaveScreenshot(WindowOf(form), std::string(KST_SCREENSHOT_DIR) + "/" + name + ".png");
   }
 
@@ -125,6 +137,12 @@ class GtkWizardTest : public ::testing::Test {
           EXPECT_TRUE(gtk_window_get_modal(box));
           EXPECT_EQ(gtk_window_get_transient_for(box), WindowOf(*FormMj));
           v->test->Screen(*FormAPropos, v->language + "_about");
+          // The web site and e-mail lines side by side, inside the box.
+          const auto right = [](const forms::Label& label) {
+            return label.Left() + FormAPropos->TextWidth(label.Caption(), label.Font());
+          };
+          EXPECT_LT(right(FormAPropos->LabelNomSite), FormAPropos->LabelMel.Left());
+          EXPECT_LE(right(FormAPropos->LabelMel), FormAPropos->ClientWidth());
           return G_SOURCE_REMOVE;
         },
         &visit, nullptr);

@@ -105,7 +105,8 @@ TEST(ComposeDialogTest, TextLinesWithoutCarriageReturnsAndFirstButtonForEnter) {
   forms::DialogRequest request;
   request.caption = "Erreur";
   request.text = "Un.\n\r  Deux\n\n";
-  request.button_labels = forms::DialogButtons(forms::MsgDlgButtons::YesNo);
+  request.button_labels = forms::DialogButtons({"Erreur", "Information", "OK", "&Oui", "&Non"},
+                                               forms::MsgDlgButtons::YesNo);
   const forms::Screen screen = forms::ComposeDialog(request);
   EXPECT_EQ(screen.Text(), "[Erreur]\nUn.\n  Deux\n<[O]ui>  [N]on\n");
   EXPECT_EQ(screen.buttons[1].result, ModalResult::No);

@@ -24,6 +24,21 @@ std::string WindowText(HWND hwnd) {
   return WideToCp1252(text);
 }
 
+// Width in pixels of a control's text drawn in the font it was given.
+int TextWidth(HWND hwnd) {
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
+  text.resize(
+      static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
+  HDC dc = GetDC(hwnd);
+  HGDIOBJ previous =
+      SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0)));
+  SIZE size{0, 0};
+  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  SelectObject(dc, previous);
+  ReleaseDC(hwnd, dc);
+  return size.cx;
+}
+
 std::string ListItem(HWND list, int index) {
   const auto length = SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
   std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
@@ -97,6 +112,9 @@ int CompareWithModel(forms::win32::Win32Backend& backend, const forms::Form& for
     if (const auto* label = dynamic_cast<const forms::Label*>(control)) {
       check.Expect(name, "text", WindowText(hwnd), label->Caption());
       if (!label->AutoSize()) CompareGeometry(check, *control, window, hwnd);
+      if (!label->AutoSize() && label->ShrinkToFit()) {
+        check.Expect(name, "text fits", TextWidth(hwnd) <= label->Width(), true);
+      }
     } else if (const auto* button = dynamic_cast<const forms::Button*>(control)) {
       check.Expect(name, "text", WindowText(hwnd), button->Caption());
       CompareGeometry(check, *control, window, hwnd);

@@ -13,6 +13,7 @@
 
 #include "forms/application.h"
 #include "forms/button.h"
+#include "forms/label.h"
 #include "forms/message_dlg.h"
 #include "forms/timer.h"
 #include "forms/win32/picture.h"
@@ -52,8 +53,14 @@ HWND OpenMessageBox() {
 class ProbeForm : public forms::Form {
  public:
   explicit ProbeForm(forms::Application& application)
-      : forms::Form(application, "ProbeForm"), Ok(this, "Ok"), Ticker(this, "Ticker") {
+      : forms::Form(application, "ProbeForm"),
+        Title(this, "Title"),
+        Ok(this, "Ok"),
+        Ticker(this, "Ticker") {
     SetClientSize(240, 120);
+    Title.SetBounds(8, 8, 100, 20);
+    Title.SetAutoSize(false);
+    Title.SetAlignment(forms::Alignment::Center);
     SetBorderStyle(forms::BorderStyle::Single);
     SetPosition(forms::FormPosition::ScreenCenter);
     Ok.SetBounds(80, 80, 75, 25);
@@ -74,6 +81,7 @@ class ProbeForm : public forms::Form {
     events.push_back("message " + std::to_string(message.Msg));
   }
 
+  forms::Label Title;
   forms::Button Ok;
   forms::Timer Ticker;
   std::vector<std::string> events;
@@ -86,6 +94,7 @@ class Win32BackendTest : public ::testing::Test {
  protected:
   Win32BackendTest() {
     app.SetTitle("Probe");
+    app.SetDialogTexts({"Erreur", "Information", "OK", "&Oui", "&Non"});
     app.CreateForm(form);
   }
   // Runs the program's loop; gives up (failing) after a few seconds.
@@ -198,6 +207,42 @@ TEST_F(Win32BackendTest, EnterPressesTheDefaultButtonOnlyWhileItIsEnabled) {
   };
   Run();
   EXPECT_EQ(form->events, (std::vector<std::string>{"click"}));
+}
+
+TEST_F(Win32BackendTest, ShrinkingLabelDrawsItsTextInTheLargestSizeOfItsFontThatFits) {
+  forms::win32::FontCache& fonts = backend.Fonts();
+  const forms::FontSpec designed{.size = 12, .style = forms::kBold};
+  form->Title.SetFont(designed);
+  const auto fitting = [&fonts, &designed](const std::string& text, int width) {
+    forms::FontSpec font = designed;
+    while (font.size > 1 && fonts.Measure(text, font).cx > width) --font.size;
+    return font;
+  };
+  const std::string long_text = "Pr\xE9paration de votre appareil";
+  ASSERT_GT(fitting(long_text, 100).size, 1);
+  ASSERT_LT(fitting(long_text, 100).size, fitting(long_text, 200).size);
+  ASSERT_EQ(fitting("Court", 100).size, designed.size);
+  // Each change of text, width or rule takes effect on the control.
+  const struct {
+    const char* label;
+    std::string text;
+    bool shrink;
+    int width;
+  } cases[] = {
+      {"fits", "Court", true, 100},
+      {"too wide, shrinks", long_text, true, 100},
+      {"wider label", long_text, true, 200},
+      {"too wide, cut off", long_text, false, 100},
+      {"shrinks again", long_text, true, 100},
+      {"fits again", "Court", true, 100},
+  };
+  for (const auto& c : cases) {
+    form->Title.SetShrinkToFit(c.shrink);
+    form->Title.SetCaption(c.text);
+    form->Title.SetBounds(8, 8, c.width, 20);
+    const auto drawn = reinterpret_cast<HFONT>(SendMessageW(Native(form->Title), WM_GETFONT, 0, 0));
+    EXPECT_EQ(drawn, fonts.Get(c.shrink ? fitting(c.text, c.width) : designed)) << c.label;
+  }
 }
 
 TEST(WideTextTest, Windows1252IsConvertedAsSuchWhateverTheAnsiCodePage) {

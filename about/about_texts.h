@@ -1,0 +1,19 @@
+#pragma once
+// The about box's texts, [French, English] each, Windows-1252 like the
+// wizard's catalogue, and the targets of its two link labels.
+
+#include "wizard/text_catalogue.h"
+
+extern const TextPair AboutCaption;
+extern const TextPair AboutButtonOk;
+extern const TextPair AboutStreet;
+extern const TextPair AboutTown;
+extern const TextPair AboutCountry;
+extern const TextPair AboutPhone;
+extern const TextPair AboutFax;
+extern const TextPair AboutWebSite;
+extern const TextPair AboutMail;
+
+// Link targets of the web site and e-mail labels.
+extern const char* const WebSiteAddress;
+extern const char* const MailTarget;
