@@ -38,7 +38,7 @@ Seconds RowWork(const char* row, Seconds turnaround) {
   return Seconds(0);
 }
 
-std::vector<const char*> ImageRows(const char (*image)[55]) {
+std::vector<const char*> ImageRows(const ImageRow* image) {
   std::vector<const char*> rows;
   for (; (*image)[0] != '\0'; ++image) rows.push_back(*image);
   return rows;

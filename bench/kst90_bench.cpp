@@ -21,6 +21,7 @@
 #include "bench/child.h"
 #include "bench/floors.h"
 #include "wizard/firmware_images.h"
+#include "wizard/step_table.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -39,10 +40,15 @@ constexpr const char* kUsage =
     "  --front-end LIST      terminal and/or gtk, comma-separated (terminal); gtk needs\n"
     "                        a display (xvfb-run) and xdotool\n";
 
+// The wizard's timer on the power-on wait, the device check and programming.
+constexpr std::chrono::milliseconds kPowerOnTick{interval_ms::kPowerOn};
+constexpr std::chrono::milliseconds kCheckTick{interval_ms::kDeviceCheck};
+constexpr std::chrono::milliseconds kRowTick{interval_ms::kProgramming};
+
 struct Image {
   char name;
   int variant;
-  const char (*rows)[55];
+  const ImageRow* rows;
 };
 
 struct Options {
@@ -362,14 +368,14 @@ bool Measure(const Options& options, const Image& image, int turnaround, int run
   const std::vector<const char*> rows = ImageRows(image.rows);
   std::vector<Seconds> works;
   for (const char* row : rows) works.push_back(RowWork(row, t));
-  const Seconds programming_ticks = TickedFloor(works, 100ms);
-  const Seconds row_pacing = static_cast<double>(rows.size()) * Seconds(100ms);
-  // Power-on: the first tick after 2250 ms, a purge of one second, the
-  // wake-up and its answer. Check: four ticks of 200 ms, the last one
+  const Seconds programming_ticks = TickedFloor(works, kRowTick);
+  const Seconds row_pacing = static_cast<double>(rows.size()) * Seconds(kRowTick);
+  // Power-on: the first tick, a purge of one second, the wake-up and its
+  // answer. Check: four ticks, the last one
   // unlocking and starting programming (two commands, two answers).
-  const Seconds power_on_pacing = Seconds(2250ms) + Seconds(1000ms);
+  const Seconds power_on_pacing = Seconds(kPowerOnTick) + Seconds(1000ms);
   const Seconds power_on_ticks = power_on_pacing + 2 * kByteTime + t;
-  const Seconds check_pacing = 4 * Seconds(200ms);
+  const Seconds check_pacing = 4 * Seconds(kCheckTick);
   const Seconds check_ticks = check_pacing + 2 * (2 * kByteTime + t);
   const Seconds total_ticks = power_on_ticks + check_ticks + programming_ticks;
 
@@ -405,7 +411,7 @@ bool Measure(const Options& options, const Image& image, int turnaround, int run
         ProgramWordReactions(run.timeline, *b.started, *b.stamped, FirstWordsOfRows(rows));
     std::vector<Seconds> late_works;
     for (const char* row : rows) late_works.push_back(RowWork(row, t + r.mean));
-    const Seconds late_floor = TickedFloor(late_works, 100ms);
+    const Seconds late_floor = TickedFloor(late_works, kRowTick);
     std::snprintf(tail, sizeof tail,
                   "host per word ms mean %.3f p90 %.3f  before a row ms %.3f  "
                   "tick s with it %.3f  measured/that %.3f\n",

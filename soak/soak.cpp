@@ -23,8 +23,6 @@ namespace {
 
 constexpr int kDevicePort = 4;
 constexpr std::uint32_t kUpdateLimitMs = 10 * 60 * 1000;  // far beyond any update
-constexpr std::uint32_t kPowerOnTickMs = 2250;
-constexpr int kPowerOnTicks = 20;
 
 // One bench per run: the wizard on virtual time, a device behind the maker's
 // adapter on COM4. The forms can be destroyed before the serial ports, to
@@ -56,15 +54,15 @@ struct Bench {
 
   // From the port step (5) or the launch step (6) to the power-on wait.
   bool Launch(TFormMj& form) {
-    while (form.Step < 7) {
+    while (form.Step < step::kPowerOn) {
       if (!backend.Click(form.ButtonSuivant)) return false;
     }
-    return form.Step == 7;
+    return form.Step == step::kPowerOn;
   }
 
   bool Finished(const TFormMj& form, std::size_t dialogs_before) const {
     return backend.Dialogs().size() > dialogs_before ||
-           (form.Step == 10 && !form.TimerGestionSerie.Enabled());
+           (form.Step == step::kResult && !form.TimerGestionSerie.Enabled());
   }
 
   // Runs until the attempt ends: a new dialog answered, or the last step reached.
@@ -124,7 +122,7 @@ Reference UpdateWithoutFault(std::uint8_t variant) {
   sim::LoaderDevice& device = bench.serial.AddDevice(kDevicePort, config);
   TFormMj& form = bench.Start();
   Reference reference{};
-  if (!bench.Launch(form) || !bench.RunAttempt(form, 0) || form.Step != 10 ||
+  if (!bench.Launch(form) || !bench.RunAttempt(form, 0) || form.Step != step::kResult ||
       !bench.backend.Dialogs().empty()) {
     throw std::runtime_error("kst90-soak: an update without faults did not succeed");
   }
@@ -266,7 +264,7 @@ void Soak::RunOne() {
       // on is known: before the last one the update goes on, after it the
       // wait runs out.
       const std::size_t ticks = Uniform(random_, 0, kPowerOnTicks + 3);
-      switch_on_after_ms = static_cast<std::uint32_t>(ticks) * kPowerOnTickMs + 1000;
+      switch_on_after_ms = static_cast<std::uint32_t>(ticks) * interval_ms::kPowerOn + 1000;
       fault << " for " << ticks << " ticks";
       break;
     }
@@ -295,30 +293,33 @@ void Soak::RunOne() {
   if (dialogs > 1) problem(std::to_string(dialogs) + " dialogs for one failure");
   if (!SerialNumberKept(*device, data_before)) problem("the serial number changed");
   const bool whole_image = HoldsWholeImage(*device, reference);
-  const bool updated = whole_image && HoldsVersion(*device, 3, 5);
+  const bool updated = whole_image && HoldsVersion(*device, kInstalledMajor, kInstalledMinor);
   // Cut short between its two bytes, the stamp keeps the old major.
-  const bool stamp_cut = whole_image && HoldsVersion(*device, config.version_major, 5);
+  const bool stamp_cut =
+      whole_image && HoldsVersion(*device, config.version_major, kInstalledMinor);
   if (!updated && !stamp_cut && !HoldsVersion(*device, config.version_major, config.version_minor))
     problem("the device holds neither its old version nor the whole update");
 
   Outcome outcome = Outcome::kUpdated;
   if (dialogs == 0) {
-    if (form.Step != 10 || !updated) problem("no dialog, yet the device was not updated");
+    if (form.Step != step::kResult || !updated)
+      problem("no dialog, yet the device was not updated");
   } else {
     const forms::DialogRequest& request = bench.backend.Dialogs()[0].request;
     if (request.buttons == forms::MsgDlgButtons::Ok) {
       outcome = Outcome::kTimedOutThenRetried;
-      if (form.Step != 5) problem("after the time-out the wizard is not on the port step");
+      if (form.Step != step::kPort)
+        problem("after the time-out the wizard is not on the port step");
     } else {
       outcome = request.text == MsgTransmissionFailed[0] ? Outcome::kFailedThenRetried
                                                          : Outcome::kRejectedThenRetried;
-      if (form.Step != 6) problem("after Yes the wizard is not on the launch step");
+      if (form.Step != step::kLaunch) problem("after Yes the wizard is not on the launch step");
     }
   }
   if (kind == FaultKind::kWrongIdentity && outcome != Outcome::kRejectedThenRetried)
     problem("a device with another identity was not rejected");
   if (switch_on_after_ms) {
-    const bool late = *switch_on_after_ms > kPowerOnTicks * kPowerOnTickMs;
+    const bool late = *switch_on_after_ms > kPowerOnTicks * interval_ms::kPowerOn;
     if (late != (outcome == Outcome::kTimedOutThenRetried))
       problem(late ? "no time-out for a device switched on too late"
                    : "a device switched on in time was not updated");
@@ -346,10 +347,11 @@ void Soak::RunOne() {
           dialogs_now[1].request.text !=
               forms::Format(MsgAlreadyUpdated[0], CP04::DeviceName(), CP04::DeviceName()))
         problem("the retry on an updated device did not say so");
-    } else if (dialogs_now.size() != 1 || form.Step != 10) {
+    } else if (dialogs_now.size() != 1 || form.Step != step::kResult) {
       problem("the retry on a healthy device failed");
     }
-    if (!HoldsWholeImage(*device, reference) || !HoldsVersion(*device, 3, 5) ||
+    if (!HoldsWholeImage(*device, reference) ||
+        !HoldsVersion(*device, kInstalledMajor, kInstalledMinor) ||
         !SerialNumberKept(*device, data_before_retry)) {
       problem("the retry did not leave the whole update in the device");
     }

@@ -28,14 +28,14 @@ TFormMj::TFormMj(forms::Application& application, platform::Services& services)
       port_map_(services.port_map) {
   ApplyDesign();
   PreferredPort.clear();
-  Step = 1;
+  Step = step::kLanguage;
   Language = 0;
   PortList = std::make_unique<forms::StringList>();
   PortList->SetSorted(true);
   ImageWidth = ImageConnectAppareilaPC.Width();
   ScanSerialPorts();
   ShowLanguageStep();
-  TimerGestionSerie.SetInterval(1000);
+  TimerGestionSerie.SetInterval(interval_ms::kPortScan);
   TimerGestionSerie.SetEnabled(true);
   ListBoxSelectLangPort.SetMultiSelect(false, false);
   ListBoxSelectLangPort.SetSorted(false);
@@ -134,6 +134,6 @@ void TFormMj::ApplyDesign() {
     control->SetTabOrder(order++);
   }
 
-  TimerGestionSerie.SetInterval(1000);
+  TimerGestionSerie.SetInterval(interval_ms::kPortScan);
   TimerGestionSerie.OnTimer = [this](forms::Component* sender) { TimerGestionSerieTimer(sender); };
 }

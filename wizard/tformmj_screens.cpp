@@ -7,20 +7,12 @@
 using forms::Alignment;
 using forms::Format;
 
-namespace {
-
-// Version that this update installs.
-constexpr int kVersionMajor = 3;
-constexpr int kVersionMinor = 5;
-
-}  // namespace
-
 std::string TFormMj::VersionHeading() const {
-  return Format(TitleUpdateVersion[Language], kVersionMajor, kVersionMinor, Link.DeviceName());
+  return Format(TitleUpdateVersion[Language], kInstalledMajor, kInstalledMinor, Link.DeviceName());
 }
 
 void TFormMj::ShowStepCounter() {
-  EditEtape.SetText(Format(StepCounter[Language], Step, kStepCount));
+  EditEtape.SetText(Format(StepCounter[Language], Step, step::kCount));
 }
 
 void TFormMj::ShowLanguageStep() {
@@ -162,7 +154,7 @@ void TFormMj::ShowPortStep() {
   ButtonPrecedant.SetVisible(true);
   ButtonSuivant.SetEnabled(true);
   TimerGestionSerie.SetEnabled(true);
-  TimerGestionSerie.SetInterval(1000);
+  TimerGestionSerie.SetInterval(interval_ms::kPortScan);
 }
 
 void TFormMj::ShowLaunchStep() {
@@ -201,7 +193,7 @@ void TFormMj::ShowPowerOnStep() {
   ButtonPrecedant.SetCaption(ButtonCancel[Language]);
   ProgressBarProgrammation.SetPosition(0);
   ProgressBarProgrammation.SetMin(0);
-  ProgressBarProgrammation.SetMax(20);
+  ProgressBarProgrammation.SetMax(kPowerOnTicks);
   ProgressBarProgrammation.SetStep(1);
   NextLine = 0;
   ProgressBarProgrammation.SetSmooth(false);
@@ -215,7 +207,7 @@ void TFormMj::ShowPowerOnStep() {
   // now, on a fresh handle, rather than to the old one.
   if (Link.IsOpen()) Link.Close();
   Link.SetPort(SelectedPort);
-  TimerGestionSerie.SetInterval(2250);
+  TimerGestionSerie.SetInterval(interval_ms::kPowerOn);
   TimerGestionSerie.SetEnabled(true);
   ShowStepCounter();
   ListBoxSelectLangPort.SetVisible(false);
@@ -230,9 +222,9 @@ void TFormMj::ShowDeviceCheckStep() {
   LabelBarreProgression.SetVisible(false);
   LabelLigne1.SetVisible(false);
   LabelLigne5.SetVisible(false);
-  SubStep = 0;
+  SubStep = check_stage::kIdentity;
   ButtonQuitter.SetEnabled(false);
-  TimerGestionSerie.SetInterval(200);
+  TimerGestionSerie.SetInterval(interval_ms::kDeviceCheck);
   TimerGestionSerie.SetEnabled(true);
   ListBoxSelectLangPort.SetVisible(false);
 }
@@ -250,7 +242,7 @@ void TFormMj::ShowProgrammingStep() {
   LabelLigne5.SetVisible(true);
   ProgressBarProgrammation.SetVisible(true);
   LabelBarreProgression.SetVisible(true);
-  TimerGestionSerie.SetInterval(100);
+  TimerGestionSerie.SetInterval(interval_ms::kProgramming);
   TimerGestionSerie.SetEnabled(true);
   ShowStepCounter();
   ListBoxSelectLangPort.SetVisible(false);

@@ -20,25 +20,25 @@ constexpr std::uint32_t kSerialNumberLast = 499999999;
 
 void TFormMj::TimerGestionSerieTimer(forms::Component* /*sender*/) {
   switch (Step) {
-    case 1:
-    case 2:
-    case 3:
-    case 4:
+    case step::kLanguage:
+    case step::kWelcome:
+    case step::kPreparation:
+    case step::kPcConnection:
       ScanSerialPorts();
       break;
-    case 5:
+    case step::kPort:
       RefreshPortListBox();
       break;
-    case 7:
+    case step::kPowerOn:
       WaitForPowerOn();
       break;
-    case 8:
+    case step::kDeviceCheck:
       CheckDevice();
       break;
-    case 9:
+    case step::kProgramming:
       ProgramNextRow();
       break;
-    case 10:
+    case step::kResult:
       EndOfProgramming();
       break;
     default:
@@ -79,7 +79,7 @@ void TFormMj::WaitForPowerOn() {
 
 void TFormMj::CheckDevice() {
   switch (SubStep) {
-    case 0:
+    case check_stage::kIdentity:
       if (Link.CheckIdentity() != kLinkOk) {
         if (Link.LastResult() == kLinkWrongIdentity)
           StopAndReport(WM_DEVICE_REJECTED, REJECT_WRONG_DEVICE);
@@ -87,12 +87,12 @@ void TFormMj::CheckDevice() {
           StopAndReportLinkFailure();
         return;
       }
-      SubStep = 1;
+      SubStep = check_stage::kVariant;
       LabelLigne1.SetCaption(CheckModelCorrect[Language]);
       LabelLigne1.SetVisible(true);
       return;
 
-    case 1:
+    case check_stage::kVariant:
       if (Link.ReadVariant(Variant) != kLinkOk) {
         StopAndReportLinkFailure();
         return;
@@ -101,15 +101,15 @@ void TFormMj::CheckDevice() {
         StopAndReport(WM_DEVICE_REJECTED, REJECT_VARIANT);
         return;
       }
-      SubStep = 2;
+      SubStep = check_stage::kSerialNumber;
       [[fallthrough]];  // a good variant goes straight on to the serial number
 
-    case 2:
+    case check_stage::kSerialNumber:
       if (Link.ReadSerialNumber(SerialNumber) != kLinkOk) {
         StopAndReportLinkFailure();
         return;
       }
-      SubStep = 3;
+      SubStep = check_stage::kVersion;
       // Shown before the range test, so a refused number stays visible behind the dialog.
       LabelLigne2.SetCaption(
           forms::Format(CheckSerialNumber[Language], static_cast<unsigned long>(SerialNumber)));
@@ -118,16 +118,17 @@ void TFormMj::CheckDevice() {
         StopAndReport(WM_DEVICE_REJECTED, REJECT_SERIAL_NUMBER);
       return;
 
-    case 3:
+    case check_stage::kVersion:
       if (Link.ReadVersion(VersionMajor, VersionMinor) != kLinkOk) {
         StopAndReportLinkFailure();
         return;
       }
-      // From 2.0 up to 3.4: 3.5 is what this update installs.
-      if (VersionMajor == 2 || (VersionMajor == 3 && VersionMinor <= 4)) {
+      // From 2.0 up to the version before the one this update installs.
+      if (VersionMajor == 2 ||
+          (VersionMajor == kInstalledMajor && VersionMinor < kInstalledMinor)) {
         LabelLigne3.SetCaption(CheckVersionBlank[Language]);
         LabelLigne3.SetVisible(true);
-        SubStep = 4;
+        SubStep = check_stage::kStartProgramming;
       } else if (VersionMajor <= 1) {
         StopAndReport(WM_DEVICE_REJECTED, REJECT_TOO_OLD);
       } else {
@@ -135,7 +136,7 @@ void TFormMj::CheckDevice() {
       }
       return;
 
-    case 4:
+    case check_stage::kStartProgramming:
       LabelLigne4.SetCaption(CheckPreparingTransmission[Language]);
       LabelLigne4.SetVisible(true);
       if (Link.Unlock() != kLinkOk || Link.StartProgramming() != kLinkOk) {

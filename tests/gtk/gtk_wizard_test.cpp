@@ -87,16 +87,20 @@ class GtkWizardTest : public ::testing::Test {
       screen(step);
       Click(form.ButtonSuivant);  // Connection on step 6
     }
-    EXPECT_EQ(form.Step, 7);
+    EXPECT_EQ(form.Step, step::kPowerOn);
     screen(7);
     // Step 8 once the check has shown all its lines.
-    ASSERT_TRUE(Pump(*backend_, [&form] { return form.Step == 8 && form.LabelLigne4.Visible(); }));
+    ASSERT_TRUE(Pump(*backend_, [&form] {
+      return form.Step == step::kDeviceCheck && form.LabelLigne4.Visible();
+    }));
     screen(8);
-    ASSERT_TRUE(Pump(*backend_, [&form] { return form.Step == 9 && form.NextLine >= 100; }));
+    ASSERT_TRUE(Pump(*backend_,
+                     [&form] { return form.Step == step::kProgramming && form.NextLine >= 100; }));
     screen(9);
     VisitAboutBox(language);
-    ASSERT_TRUE(
-        Pump(*backend_, [&form] { return form.Step == 10 && !form.TimerGestionSerie.Enabled(); }));
+    ASSERT_TRUE(Pump(*backend_, [&form] {
+      return form.Step == step::kResult && !form.TimerGestionSerie.Enabled();
+    }));
     screen(10);
     EXPECT_EQ(device_->data()[sim::kVersionMajorAddress], 3);
     EXPECT_EQ(device_->data()[sim::kVersionMinorAddress], 5);
@@ -184,7 +188,7 @@ class GtkWizardOutcomeTest : public GtkWizardTest {
  protected:
   sim::DeviceConfig DeviceToUpdate() const override {
     sim::DeviceConfig updated;
-    updated.version_minor = 5;  // 3.5 already
+    updated.version_minor = kInstalledMinor;  // already the version this update installs
     return updated;
   }
 };
@@ -192,7 +196,7 @@ class GtkWizardOutcomeTest : public GtkWizardTest {
 TEST_F(GtkWizardOutcomeTest, AlreadyUpdatedDeviceIsReportedInABoxAndYesLeadsToStepSix) {
   TFormMj& form = *FormMj;
   for (int step = 1; step <= 6; ++step) Click(form.ButtonSuivant);
-  ASSERT_EQ(form.Step, 7);
+  ASSERT_EQ(form.Step, step::kPowerOn);
   bool answered = false;
   const auto answer = [&answered, this]() {
     GtkDialog* dialog = kst_test::OpenDialog();
@@ -217,7 +221,7 @@ TEST_F(GtkWizardOutcomeTest, AlreadyUpdatedDeviceIsReportedInABoxAndYesLeadsToSt
         return (*static_cast<std::function<bool()>*>(data))() ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
       },
       &act);
-  ASSERT_TRUE(Pump(*backend_, [&] { return answered && form.Step == 6; }));
+  ASSERT_TRUE(Pump(*backend_, [&] { return answered && form.Step == step::kLaunch; }));
   EXPECT_EQ(kst_test::OpenDialog(), nullptr);
   Screen(form, "fr_step06_after_refusal");
   EXPECT_FALSE(form.ButtonPrecedant.Visible());

@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   kExitSerialNumber,
                                   "Le num\xC3\xA9ro de s\xC3\xA9rie"},
                       OutcomeCase{"AlreadyUpdated",
-                                  Version(3, 5),
+                                  Version(kInstalledMajor, kInstalledMinor),
                                   {},
                                   ModalResult::No,
                                   kExitNotOlder,

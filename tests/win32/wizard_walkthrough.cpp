@@ -260,7 +260,8 @@ class Walkthrough {
         {"step2", step(2), [this] { Key(WM_CHAR, 's'); }},
         {"step3", step(3), [this, &w] { Click(w->ButtonSuivant); }},
         {"step4", step(4), [this, &w] { Click(w->ButtonSuivant); }},
-        {"step5", [&w] { return w->Step == 5 && w->ListBoxSelectLangPort.ItemIndex() >= 0; },
+        {"step5",
+         [&w] { return w->Step == step::kPort && w->ListBoxSelectLangPort.ItemIndex() >= 0; },
          [this, &w] { Click(w->ButtonSuivant); }},
         {"step6", step(6), [this, &w] { Click(w->ButtonAPropos); }},
         // The about box, modal and centred over the wizard; Enter presses OK.
@@ -297,13 +298,14 @@ class Walkthrough {
         {"step9",
          [&w] {
            const auto& bar = w->ProgressBarProgrammation;
-           return w->Step == 9 && bar.Position() * 3 >= bar.Max();
+           return w->Step == step::kProgramming && bar.Position() * 3 >= bar.Max();
          },
          nullptr},
-        {"step10", [&w] { return w->Step == 10 && !w->TimerGestionSerie.Enabled(); },
+        {"step10", [&w] { return w->Step == step::kResult && !w->TimerGestionSerie.Enabled(); },
          [this, &w] {
            const auto& data = serial_.Device(kDeviceCom).data();
-           Check(data[sim::kVersionMajorAddress] == 3 && data[sim::kVersionMinorAddress] == 5,
+           Check(data[sim::kVersionMajorAddress] == kInstalledMajor &&
+                     data[sim::kVersionMinorAddress] == kInstalledMinor,
                  "the device does not hold version 3.5 after the update");
            Click(w->ButtonPrecedant);  // Yes: another device
          }},
@@ -316,7 +318,7 @@ class Walkthrough {
            AnswerBox(IDYES);
          }},
         // A device that stays silent: the power-on wait runs out.
-        {"", [&w] { return w->Step == 6 && OpenMessageBox() == nullptr; },
+        {"", [&w] { return w->Step == step::kLaunch && OpenMessageBox() == nullptr; },
          [this, &w] {
            serial_.Device(kDeviceCom).faults().silent = true;
            Click(w->ButtonSuivant);
@@ -326,7 +328,8 @@ class Walkthrough {
            CheckBox("Erreur", {{IDOK, "OK"}}, forms::Format(MsgConnectionFailed[0], name, name));
            AnswerBox(IDOK);
          }},
-        {"step5-after-timeout", [&w] { return w->Step == 5 && OpenMessageBox() == nullptr; },
+        {"step5-after-timeout",
+         [&w] { return w->Step == step::kPort && OpenMessageBox() == nullptr; },
          [this, &w] { Click(w->ButtonQuitter); }},
     };
   }

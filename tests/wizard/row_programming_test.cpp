@@ -14,7 +14,7 @@
 
 namespace {
 
-using Row = std::array<char, 55>;
+using Row = std::array<char, kImageRowSize>;
 
 Row MakeRow(const std::string& text) {
   Row row{};
@@ -41,7 +41,8 @@ TEST_P(RowProgrammingTest, WritesWhatTheRowsSay) {
 
   sim::LoaderDevice& device = AddDevice();
   TFormMj& form = StartAndConnect();
-  ASSERT_TRUE(w.backend.RunUntil([&] { return form.Step == 9; }, kst_test::kUpdateLimitMs));
+  ASSERT_TRUE(w.backend.RunUntil([&] { return form.Step == step::kProgramming; },
+                                 kst_test::kUpdateLimitMs));
   for (std::size_t i = 0; i < rows.size(); ++i) form.ImageLines[i] = rows[i].data();
   form.ProgressBarProgrammation.SetMax(static_cast<int>(rows.size()));
 
@@ -51,7 +52,7 @@ TEST_P(RowProgrammingTest, WritesWhatTheRowsSay) {
     EXPECT_EQ(w.backend.Dialogs()[0].request.text, MsgTransmissionFailed[0]);
   } else {
     EXPECT_TRUE(w.backend.Dialogs().empty());
-    EXPECT_EQ(form.Step, 10);
+    EXPECT_EQ(form.Step, step::kResult);
   }
   c.check(device);
 }
@@ -150,7 +151,8 @@ TEST_F(ProgressTest, TextTrailsTheBarByARow) {
   std::vector<Row> rows{MakeRow(":020060003412"), MakeRow(":020062003412"), MakeRow(kEnd)};
   AddDevice();
   TFormMj& form = StartAndConnect();
-  ASSERT_TRUE(w.backend.RunUntil([&] { return form.Step == 9; }, kst_test::kUpdateLimitMs));
+  ASSERT_TRUE(w.backend.RunUntil([&] { return form.Step == step::kProgramming; },
+                                 kst_test::kUpdateLimitMs));
   for (std::size_t i = 0; i < rows.size(); ++i) form.ImageLines[i] = rows[i].data();
   form.ProgressBarProgrammation.SetMax(3);
 

@@ -301,7 +301,7 @@ TEST_F(ScreensTest, PowerOnStepResetsItsCountdownAndHandsThePortToTheLink) {
   f.ButtonPrecedantClick(nullptr);  // Cancel
   f.NextStep();                     // Connection again
   EXPECT_EQ(f.ProgressBarProgrammation.Position(), 0);
-  EXPECT_EQ(f.ProgressBarProgrammation.Max(), 20);
+  EXPECT_EQ(f.ProgressBarProgrammation.Max(), kPowerOnTicks);
   EXPECT_FALSE(f.ProgressBarProgrammation.Smooth());
   EXPECT_EQ(f.NextLine, 0);
 }
@@ -338,7 +338,7 @@ TEST_F(ScreensTest, CarriedOverFromEarlierScreens) {
   f.NextStep();
   f.NextStep();                     // step 7
   f.ButtonPrecedantClick(nullptr);  // Cancel: step 6 keeps step 7's bold line 1
-  EXPECT_EQ(f.Step, 6);
+  EXPECT_EQ(f.Step, step::kLaunch);
   EXPECT_EQ(f.LabelLigne1.Font().style, forms::kBold);
   EXPECT_FALSE(f.TimerGestionSerie.Enabled());
   EXPECT_EQ(f.ButtonPrecedant.Caption(),

@@ -47,8 +47,8 @@ inline DeviceMemories ExpectedAfterUpdate(const std::string& hex_file,
       if (word >= 8448) memories.data[word - 8448 + k] = low;
     }
   }
-  memories.data[sim::kVersionMajorAddress] = 3;
-  memories.data[sim::kVersionMinorAddress] = 5;
+  memories.data[sim::kVersionMajorAddress] = kInstalledMajor;
+  memories.data[sim::kVersionMinorAddress] = kInstalledMinor;
   return memories;
 }
 
@@ -61,9 +61,9 @@ inline sim::LoaderDevice& AddDevice(HeadlessWizard& w, sim::DeviceConfig config 
 inline TFormMj& StartAndConnect(HeadlessWizard& w) {
   TFormMj& form = w.Start();
   for (int step = 1; step < 6; ++step) EXPECT_TRUE(w.backend.Click(form.ButtonSuivant));
-  EXPECT_EQ(form.Step, 6);
+  EXPECT_EQ(form.Step, step::kLaunch);
   EXPECT_TRUE(w.backend.Click(form.ButtonSuivant));  // Connection
-  EXPECT_EQ(form.Step, 7);
+  EXPECT_EQ(form.Step, step::kPowerOn);
   return form;
 }
 
@@ -73,7 +73,7 @@ inline bool RunUpdate(HeadlessWizard& w, TFormMj& form) {
   return w.backend.RunUntil(
       [&] {
         return w.backend.Dialogs().size() > dialogs ||
-               (form.Step == 10 && !form.TimerGestionSerie.Enabled());
+               (form.Step == step::kResult && !form.TimerGestionSerie.Enabled());
       },
       kUpdateLimitMs);
 }
