@@ -11,6 +11,15 @@
 #include "tests/wizard/update_fixture.h"
 #include "wizard/text_catalogue.h"
 
+namespace forms {
+
+// The answer given to the box, as the refusal cases print it.
+inline void PrintTo(ModalResult result, std::ostream* out) {
+  *out << (result == ModalResult::Yes ? "Yes" : "No");
+}
+
+}  // namespace forms
+
 namespace {
 
 using forms::ModalResult;
@@ -35,6 +44,10 @@ struct ImageCase {
   const char* hex_file;
   int rows;
 };
+
+void PrintTo(const ImageCase& c, std::ostream* out) {
+  *out << "variant " << int{c.variant} << ", " << c.hex_file;
+}
 
 class FullUpdateTest : public UpdateFixture, public ::testing::WithParamInterface<ImageCase> {};
 
@@ -68,7 +81,10 @@ TEST_P(FullUpdateTest, DeviceHoldsTheImageAndVersionThreeFive) {
 INSTANTIATE_TEST_SUITE_P(BothImages, FullUpdateTest,
                          ::testing::Values(ImageCase{1, "firmware_a.hex", 325},
                                            ImageCase{3, "firmware_a.hex", 325},
-                                           ImageCase{4, "firmware_b.hex", 320}));
+                                           ImageCase{4, "firmware_b.hex", 320}),
+                         [](const ::testing::TestParamInfo<ImageCase>& tested) {
+                           return "Variant" + std::to_string(tested.param.variant);
+                         });
 
 struct RefusalCase {
   const char* label;
@@ -77,6 +93,10 @@ struct RefusalCase {
   MsgDlgType kind;
   bool serial_shown;
 };
+
+void PrintTo(const RefusalCase& c, std::ostream* out) {
+  *out << c.label;
+}
 
 const sim::DeviceConfig kGood;
 
@@ -189,6 +209,9 @@ TEST_P(SwitchedOnTest, DeviceSwitchedOnDuringTheWaitIsFound) {
   EXPECT_EQ(form.Step, step::kResult);
 }
 
-INSTANTIATE_TEST_SUITE_P(AtTick, SwitchedOnTest, ::testing::Values(1, 5, 20));
+INSTANTIATE_TEST_SUITE_P(AtTick, SwitchedOnTest, ::testing::Values(1, 5, kPowerOnTicks),
+                         [](const ::testing::TestParamInfo<int>& tested) {
+                           return "Tick" + std::to_string(tested.param);
+                         });
 
 }  // namespace
