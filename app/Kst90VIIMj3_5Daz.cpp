@@ -1,11 +1,13 @@
 // The program: the platform's own serial ports, clock, port map and system
-// services, the platform's backend, and the start-up.
+// services, the platform's backend with the program's driver, and the
+// start-up; the driver says how the run ended.
 #include <iostream>
 
 #include "app/command_line.h"
 #include "app/exit_status.h"
 #include "app/program_entry.h"
 #include "app/run_program.h"
+#include "app/wizard_driver.h"
 #include "forms/native_backend.h"
 #include "platform/native_clock.h"
 #include "platform/native_port_map.h"
@@ -27,7 +29,10 @@ int ProgramEntry(int argc, char** argv) {
   const auto port_map = platform::CreateNativePortMap();
   const auto system = platform::CreateNativeSystemServices();
   platform::Services services{*serial, *clock, *port_map, *system};
-  const auto backend = forms::CreateNativeBackend(*clock, command_line.front_end);
-  RunProgram(*backend, services, command_line.language);
-  return backend->ExitStatus();
+  WizardDriver driver(command_line.port, *clock, std::cerr);
+  forms::FrontEndOptions front_end = command_line.front_end;
+  front_end.driver = &driver;
+  const auto backend = forms::CreateNativeBackend(*clock, front_end);
+  RunProgram(*backend, services, command_line.language, &driver);
+  return driver.ExitStatus();
 }

@@ -45,6 +45,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         result.error = "--yes and --no exclude each other";
       }
       result.front_end.yes_no_answer = answer;
+      result.front_end.terminal = true;
     } else if (word == "--lang") {
       const std::string_view value = has_value ? argv[++i] : "";
       if (value == "fr") {
@@ -55,8 +56,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         result.error = "--lang takes fr or en";
       }
     } else if (word == "--port") {
-      result.front_end.port = has_value ? ComNumber(argv[++i]) : 0;
-      if (result.front_end.port == 0) result.error = "--port takes a port name, COM1 to COM255";
+      result.port = has_value ? ComNumber(argv[++i]) : 0;
+      if (result.port == 0) result.error = "--port takes a port name, COM1 to COM255";
+      result.front_end.terminal = true;
     } else {
       result.error = "unknown option " + std::string(word);
     }

@@ -8,6 +8,7 @@
 
 struct CommandLine {
   forms::FrontEndOptions front_end;
+  int port = 0;                // --port: COM number to pick and start the update on; 0 for none
   std::int32_t language = -1;  // --lang: 0 French, 1 English; -1 keeps the settings file's
   bool help = false;
   std::string error;  // what was wrong with the words; empty when nothing was

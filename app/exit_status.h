@@ -1,8 +1,9 @@
 #pragma once
-// The program's exit status: how the last update attempt of the run ended,
-// as far as the front end can tell (the terminal can; a window reports 0).
+// The program's exit status: how the last update attempt of the run ended.
 // An attempt starts with the power-on wait; a run without one, or whose
 // attempt was cut short, ends as quit by the user.
+
+#include "wizard/update_observer.h"
 
 inline constexpr int kExitUpdated = 0;
 inline constexpr int kExitQuit = 1;
@@ -14,3 +15,6 @@ inline constexpr int kExitSerialNumber = 11;
 inline constexpr int kExitNotOlder = 12;  // already updated, or a newer version installed
 inline constexpr int kExitWrongVariant = 13;
 inline constexpr int kExitTooOld = 14;
+
+// The status of a run whose last attempt ended so.
+int ExitStatusOf(const AttemptEnd& end);

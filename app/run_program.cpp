@@ -7,11 +7,13 @@
 #include "forms/application.h"
 #include "wizard/Tformmj.h"
 
-int RunProgram(forms::Backend& backend, platform::Services& services, std::int32_t language) {
+int RunProgram(forms::Backend& backend, platform::Services& services, std::int32_t language,
+               UpdateObserver* observer) {
   forms::Application application(backend);
   try {
     application.SetTitle(kApplicationTitle);
     application.CreateForm(FormMj, services);
+    FormMj->SetUpdateObserver(observer);
     application.CreateForm(FormAPropos, services.system);
     FormMj->SetLanguage(ReadLanguageSetting(services.system));
     FormMj->SetLanguage(language);

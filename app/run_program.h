@@ -3,13 +3,16 @@
 // both forms, the language from the settings file, the message loop, and
 // the error box for any failure that escapes them. Returns 0 on every path.
 // language: one chosen on the command line, given to the wizard after the
-// settings file's; -1 (which the wizard ignores) when none was.
+// settings file's; -1 (which the wizard ignores) when none was. observer:
+// told how the wizard's update attempts go, when not null.
 
 #include <cstdint>
 
 #include "forms/backend.h"
 #include "platform/services.h"
+#include "wizard/update_observer.h"
 
 inline constexpr const char* kApplicationTitle = "Kst90VIIMj3_5Daz";
 
-int RunProgram(forms::Backend& backend, platform::Services& services, std::int32_t language = -1);
+int RunProgram(forms::Backend& backend, platform::Services& services, std::int32_t language = -1,
+               UpdateObserver* observer = nullptr);

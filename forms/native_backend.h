@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "forms/backend.h"
+#include "forms/driver.h"
 #include "forms/form.h"
 #include "platform/clock.h"
 
@@ -17,7 +18,7 @@ namespace forms {
 struct FrontEndOptions {
   bool terminal = false;                     // the terminal even where a display exists
   std::optional<ModalResult> yes_no_answer;  // given to every Yes/No box without asking
-  int port = 0;  // COM number to pick and start the update on at once; 0 for none
+  Driver* driver = nullptr;                  // the program's driver, kept for the whole run
 };
 
 std::unique_ptr<Backend> CreateNativeBackend(platform::Clock& clock,

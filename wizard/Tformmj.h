@@ -23,19 +23,14 @@
 #include "link/Com_p04.h"
 #include "platform/services.h"
 #include "wizard/step_table.h"
+#include "wizard/update_observer.h"
 
 // Messages the update posts to the form (WM_USER + n).
 inline constexpr unsigned WM_LINK_FAILURE = 1025;      // wParam: the link's result code
 inline constexpr unsigned WM_POWER_ON_TIMEOUT = 1029;  // wParam: 0
 inline constexpr unsigned WM_STEP_DONE = 1030;         // wParam: 0
-inline constexpr unsigned WM_DEVICE_REJECTED = 1031;   // wParam: a REJECT_* reason
-
-// Why the device check refused the device (wParam of WM_DEVICE_REJECTED).
-inline constexpr std::uintptr_t REJECT_WRONG_DEVICE = 0;
-inline constexpr std::uintptr_t REJECT_SERIAL_NUMBER = 1;
-inline constexpr std::uintptr_t REJECT_NOT_OLDER = 2;
-inline constexpr std::uintptr_t REJECT_VARIANT = 3;
-inline constexpr std::uintptr_t REJECT_TOO_OLD = 6;
+inline constexpr unsigned WM_DEVICE_REJECTED =
+    1031;  // wParam: a REJECT_* reason (update_observer.h)
 
 class TFormMj : public forms::Form {
  public:
@@ -79,6 +74,9 @@ class TFormMj : public forms::Form {
   std::uint32_t VersionMinor = 0;
   std::array<const char*, kImageRows> ImageLines{};  // rows of the selected image
   std::int32_t NextLine = 0;                         // next image row to program
+
+  // Who is told how update attempts go; null (the default) for nobody.
+  void SetUpdateObserver(UpdateObserver* observer) { observer_ = observer; }
 
   // Navigation.
   void NextStep();
@@ -130,6 +128,8 @@ class TFormMj : public forms::Form {
   void StopAndReport(unsigned message, std::uintptr_t w_param);
   void StopAndReportLinkFailure();
   void AnotherAttemptOrClose(forms::ModalResult answer);
+  void BeginAttempt();
+  void EndAttempt(const AttemptEnd& end);
 
   void ApplyDesign();
   void ShowStepCounter();
@@ -137,6 +137,8 @@ class TFormMj : public forms::Form {
   std::string VersionHeading() const;
 
   platform::SerialPortMap& port_map_;
+  UpdateObserver* observer_ = nullptr;
+  bool attempt_underway_ = false;  // told started, not yet how it ended
 };
 
 // The wizard, as start-up created it.

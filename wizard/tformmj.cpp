@@ -47,6 +47,11 @@ TFormMj::TFormMj(forms::Application& application, platform::Services& services)
 TFormMj::~TFormMj() = default;
 
 void TFormMj::FormDestroy(forms::Component* /*sender*/) {
+  // Quit on the power-on step, or the program ended while an update was under
+  // way; an attempt still open on the result screen got every row and the
+  // stamp acknowledged, only the end of programming was not sent yet.
+  EndAttempt(AttemptEnd{.outcome = Step == step::kResult ? AttemptOutcome::Updated
+                                                         : AttemptOutcome::CutShort});
   PortList.reset();
 }
 

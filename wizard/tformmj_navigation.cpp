@@ -47,6 +47,7 @@ void TFormMj::NextStep() {
     return;
   }
   ShowCurrentStep();
+  if (Step == step::kPowerOn) BeginAttempt();  // the power-on wait has begun
 }
 
 void TFormMj::ButtonSuivantClick(forms::Component* /*sender*/) {
@@ -58,9 +59,11 @@ void TFormMj::ButtonPrecedantClick(forms::Component* /*sender*/) {
   switch (Step) {
     case step::kLaunch:  // Cancel on step 7: the link stays as the power-on wait left it
       TimerGestionSerie.SetEnabled(false);
+      EndAttempt(AttemptEnd{.outcome = AttemptOutcome::CutShort});
       ShowLaunchStep();
       break;
-    case step::kProgramming:  // Yes on step 10: another device
+    case step::kProgramming:                                       // Yes on step 10: another device
+      EndAttempt(AttemptEnd{.outcome = AttemptOutcome::Updated});  // when before the end's tick
       Step = step::kLaunch;
       Link.Disconnect();
       ShowLaunchStep();

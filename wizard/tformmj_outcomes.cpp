@@ -1,5 +1,6 @@
 // How an update ends: the four messages the sequencer posts, each released
-// link shown to the user in one modal box, then the step the wizard goes to.
+// link shown to the user in one modal box, then the step the wizard goes to;
+// and what the update observer is told of each attempt.
 #include "forms/application.h"
 #include "forms/message_dlg.h"
 #include "forms/text.h"
@@ -34,6 +35,7 @@ void TFormMj::WMStepDone(forms::Message& /*message*/) {
 }
 
 void TFormMj::WMPowerOnTimeout(forms::Message& /*message*/) {
+  EndAttempt(AttemptEnd{.outcome = AttemptOutcome::PowerOnTimeout});
   // The sequencer closed the link already; back to the port choice.
   forms::MessageDlg(
       App(), forms::Format(MsgConnectionFailed[Language], Link.DeviceName(), Link.DeviceName()),
@@ -42,7 +44,9 @@ void TFormMj::WMPowerOnTimeout(forms::Message& /*message*/) {
   NextStep();
 }
 
-void TFormMj::WMLinkFailure(forms::Message& /*message*/) {
+void TFormMj::WMLinkFailure(forms::Message& message) {
+  EndAttempt(AttemptEnd{.outcome = AttemptOutcome::LinkFailure,
+                        .link_result = static_cast<std::int32_t>(message.WParam)});
   Link.Disconnect();
   const auto answer = forms::MessageDlg(App(), MsgTransmissionFailed[Language], MsgDlgType::Error,
                                         MsgDlgButtons::YesNo);
@@ -50,6 +54,7 @@ void TFormMj::WMLinkFailure(forms::Message& /*message*/) {
 }
 
 void TFormMj::WMDeviceRejected(forms::Message& message) {
+  EndAttempt(AttemptEnd{.outcome = AttemptOutcome::Refused, .reject_reason = message.WParam});
   Link.Disconnect();
 
   const char* text = MsgWrongDevice[Language];
@@ -85,4 +90,16 @@ void TFormMj::AnotherAttemptOrClose(forms::ModalResult answer) {
   } else {
     Close();
   }
+}
+
+void TFormMj::BeginAttempt() {
+  attempt_underway_ = true;
+  if (observer_ != nullptr) observer_->AttemptStarted(AttemptStart{.port = SelectedPort});
+}
+
+void TFormMj::EndAttempt(const AttemptEnd& end) {
+  // One outcome per attempt: a message still queued behind the first is no second ending.
+  if (!attempt_underway_) return;
+  attempt_underway_ = false;
+  if (observer_ != nullptr) observer_->AttemptEnded(end);
 }

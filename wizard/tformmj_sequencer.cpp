@@ -154,5 +154,9 @@ void TFormMj::CheckDevice() {
 void TFormMj::EndOfProgramming() {
   TimerGestionSerie.SetEnabled(false);
   // The loader must hear the end of programming; a device that did not is no success.
-  if (Link.EndProgramming() != kLinkOk) StopAndReportLinkFailure();
+  if (Link.EndProgramming() != kLinkOk) {
+    StopAndReportLinkFailure();
+    return;
+  }
+  EndAttempt(AttemptEnd{.outcome = AttemptOutcome::Updated});
 }

@@ -8,7 +8,6 @@
 
 #include "forms/native_backend.h"
 #include "forms/native_linux/display_backend.h"
-#include "forms/native_linux/wizard_driver.h"
 #include "forms/terminal/interrupt.h"
 #include "forms/terminal/raw_mode.h"
 #include "forms/terminal/terminal_backend.h"
@@ -30,20 +29,19 @@ int OutputWidth() {
   return 78;
 }
 
-// The terminal backend with what it runs on: the signal watch, the
-// terminal's raw mode (put back when this goes) and the wizard's driver.
+// The terminal backend with what it runs on: the signal watch and the
+// terminal's raw mode (put back when this goes).
 class TerminalFrontEnd final : public Backend {
  public:
   TerminalFrontEnd(platform::Clock& clock, const FrontEndOptions& options)
       : raw_mode_(STDIN_FILENO),
-        driver_(options.port, clock, std::cerr),
         terminal_(clock, std::cout,
                   TerminalOptions{.input_fd = STDIN_FILENO,
                                   .key_input = raw_mode_.Active(),
                                   .live_output = isatty(STDOUT_FILENO) != 0,
                                   .width = OutputWidth(),
                                   .yes_no_answer = options.yes_no_answer},
-                  wait_, &driver_) {}
+                  wait_, options.driver) {}
 
   void AttachForm(Form& form) override { terminal_.AttachForm(form); }
   void DetachForm(Form& form) override { terminal_.DetachForm(form); }
@@ -59,13 +57,11 @@ class TerminalFrontEnd final : public Backend {
   int OuterWidth(int client_width, BorderStyle border) override {
     return terminal_.OuterWidth(client_width, border);
   }
-  int ExitStatus() const override { return terminal_.ExitStatus(); }
 
  private:
   InterruptWatch interrupt_watch_;
   RawMode raw_mode_;
   PollWait wait_;
-  WizardDriver driver_;
   TerminalBackend terminal_;
 };
 
@@ -73,9 +69,7 @@ class TerminalFrontEnd final : public Backend {
 
 std::unique_ptr<Backend> CreateNativeBackend(platform::Clock& clock,
                                              const FrontEndOptions& options) {
-  // Answering boxes and launching on a port are the terminal's; they ask for it.
-  const bool terminal = options.terminal || options.yes_no_answer || options.port != 0;
-  if (!terminal && DisplayAvailable()) {
+  if (!options.terminal && DisplayAvailable()) {
     if (auto display = CreateDisplayBackend(clock)) return display;
   }
   return std::make_unique<TerminalFrontEnd>(clock, options);

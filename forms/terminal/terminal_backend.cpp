@@ -73,15 +73,15 @@ bool PollWait::Wait(int fd, std::optional<std::uint32_t> timeout_ms) {
 }
 
 TerminalBackend::TerminalBackend(platform::Clock& clock, std::ostream& out, TerminalOptions options,
-                                 InputWait& wait, TerminalDriver* driver)
+                                 InputWait& wait, Driver* driver)
     : TerminalBackend([&clock] { return clock.GetTickCount(); }, out, options, wait, driver) {}
 
 TerminalBackend::TerminalBackend(platform::VirtualClock& clock, std::ostream& out,
-                                 TerminalOptions options, InputWait& wait, TerminalDriver* driver)
+                                 TerminalOptions options, InputWait& wait, Driver* driver)
     : TerminalBackend([&clock] { return clock.Now(); }, out, options, wait, driver) {}
 
 TerminalBackend::TerminalBackend(std::function<std::uint32_t()> now, std::ostream& out,
-                                 TerminalOptions options, InputWait& wait, TerminalDriver* driver)
+                                 TerminalOptions options, InputWait& wait, Driver* driver)
     : now_(std::move(now)),
       out_(out),
       options_(options),
@@ -123,10 +123,6 @@ int TerminalBackend::TextWidth(const std::string& text, const FontSpec& font) {
 
 int TerminalBackend::OuterWidth(int client_width, BorderStyle /*border*/) {
   return client_width + 2 * 4;
-}
-
-int TerminalBackend::ExitStatus() const {
-  return driver_ != nullptr ? driver_->ExitStatus() : 0;
 }
 
 void TerminalBackend::RunLoop(Application& application) {

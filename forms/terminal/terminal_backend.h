@@ -20,9 +20,9 @@
 
 #include "forms/application.h"
 #include "forms/backend.h"
+#include "forms/driver.h"
 #include "forms/event_queue.h"
 #include "forms/terminal/screen.h"
-#include "forms/terminal/terminal_driver.h"
 #include "platform/clock.h"
 #include "platform/virtual_clock.h"
 
@@ -52,20 +52,20 @@ struct TerminalOptions {
   std::optional<ModalResult> yes_no_answer;
 };
 
-class TerminalBackend final : public Backend {
+class TerminalBackend final : public Backend, public UserActions {
  public:
   // driver may be null: then input ending closes the main form at once.
   TerminalBackend(platform::Clock& clock, std::ostream& out, TerminalOptions options,
-                  InputWait& wait, TerminalDriver* driver);
+                  InputWait& wait, Driver* driver);
   // On virtual time: reading the clock lets no time pass, as reading the
   // system's counter does not.
   TerminalBackend(platform::VirtualClock& clock, std::ostream& out, TerminalOptions options,
-                  InputWait& wait, TerminalDriver* driver);
+                  InputWait& wait, Driver* driver);
 
   // The user's actions, shown as they are done ("-> Suivant"); each acts
   // only on a visible, enabled control and says whether it did.
-  bool Click(Button& button);
-  bool SelectItem(ListBox& list, int index);
+  bool Click(Button& button) override;
+  bool SelectItem(ListBox& list, int index) override;
 
   void AttachForm(Form& form) override;
   void DetachForm(Form& form) override;
@@ -75,7 +75,6 @@ class TerminalBackend final : public Backend {
   bool Post(Form& form, const Message& message) override;
   int TextWidth(const std::string& text, const FontSpec& font) override;
   int OuterWidth(int client_width, BorderStyle border) override;
-  int ExitStatus() const override;
 
   // A property of component on form has changed (called by the peers).
   void Note(Form* form, Component* component, Property property);
@@ -108,7 +107,7 @@ class TerminalBackend final : public Backend {
   };
 
   TerminalBackend(std::function<std::uint32_t()> now, std::ostream& out, TerminalOptions options,
-                  InputWait& wait, TerminalDriver* driver);
+                  InputWait& wait, Driver* driver);
   void Loop(Context& context, const std::function<bool()>& done);
   void EndOnSignal(Context& context);
   bool EndForLackOfInput(Context& context);
@@ -132,7 +131,7 @@ class TerminalBackend final : public Backend {
   std::ostream& out_;
   TerminalOptions options_;
   InputWait& wait_;
-  TerminalDriver* driver_;
+  Driver* driver_;
   EventQueue queue_;
   Application* application_ = nullptr;
   std::vector<Context*> contexts_;

@@ -27,7 +27,7 @@ TEST(CommandLineTest, OptionsTakeTheirValues) {
   EXPECT_TRUE(all.error.empty()) << all.error;
   EXPECT_TRUE(all.front_end.terminal);
   EXPECT_EQ(all.language, 1);
-  EXPECT_EQ(all.front_end.port, 34);
+  EXPECT_EQ(all.port, 34);
   EXPECT_EQ(all.front_end.yes_no_answer, ModalResult::No);
 
   const char* const no_words[] = {nullptr};
@@ -35,11 +35,15 @@ TEST(CommandLineTest, OptionsTakeTheirValues) {
   EXPECT_TRUE(none.error.empty());
   EXPECT_FALSE(none.front_end.terminal);
   EXPECT_EQ(none.language, -1);
-  EXPECT_EQ(none.front_end.port, 0);
+  EXPECT_EQ(none.port, 0);
   EXPECT_FALSE(none.front_end.yes_no_answer);
 
   const char* const twice[] = {"--lang", "fr", "--yes", "--yes", nullptr};
   EXPECT_EQ(Parse(twice).language, 0);
+  // Launching and answering boxes are the terminal's on Linux.
+  EXPECT_TRUE(Parse(twice).front_end.terminal);
+  const char* const port_only[] = {"--port", "COM4", nullptr};
+  EXPECT_TRUE(Parse(port_only).front_end.terminal);
   const char* const help[] = {"--help", nullptr};
   EXPECT_TRUE(Parse(help).help);
 }

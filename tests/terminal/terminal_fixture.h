@@ -12,7 +12,7 @@
 #include <string>
 
 #include "app/run_program.h"
-#include "forms/native_linux/wizard_driver.h"
+#include "app/wizard_driver.h"
 #include "forms/terminal/terminal_backend.h"
 #include "platform/memory_port_map.h"
 #include "platform/services.h"
@@ -67,9 +67,9 @@ struct TerminalRun {
     options.input_fd = fds[0];
     WizardDriver driver(port, clock, errors);
     forms::TerminalBackend backend(clock, out, options, wait, &driver);
-    RunProgram(backend, services, language);
+    RunProgram(backend, services, language, &driver);
     close(fds[0]);
-    return written ? backend.ExitStatus() : -1;
+    return written ? driver.ExitStatus() : -1;
   }
 
   std::string Output() const { return out.str(); }

@@ -1,0 +1,70 @@
+#include "app/wizard_driver.h"
+
+#include "app/exit_status.h"
+#include "app/run_program.h"
+#include "wizard/Tformmj.h"
+
+WizardDriver::WizardDriver(int port, platform::Clock& clock, std::ostream& errors)
+    : port_(port), clock_(clock), errors_(errors), launching_(port != 0), status_(kExitQuit) {}
+
+bool WizardDriver::Act(forms::Form& form, forms::UserActions& user) {
+  auto* wizard = dynamic_cast<TFormMj*>(&form);
+  if (!launching_ || wizard == nullptr) return false;
+  bool acted = false;
+  switch (wizard->Step) {
+    case step::kLanguage:
+    case step::kWelcome:
+    case step::kPreparation:
+    case step::kPcConnection:
+      acted = user.Click(wizard->ButtonSuivant);
+      break;
+    case step::kPort: {
+      const forms::StringList& entries = wizard->ListBoxSelectLangPort.Items();
+      for (int i = 0; i < entries.Count(); ++i) {
+        if (TFormMj::PortNumberOf(entries[i]) != port_) continue;
+        acted = wizard->ListBoxSelectLangPort.ItemIndex() != i
+                    ? user.SelectItem(wizard->ListBoxSelectLangPort, i)
+                    : user.Click(wizard->ButtonSuivant);
+        break;
+      }
+      if (acted) break;
+      // The port list is read again every second: give the port a moment to appear.
+      const std::uint32_t now = clock_.GetTickCount();
+      if (!port_wait_start_) port_wait_start_ = now;
+      if (now - *port_wait_start_ < kPortWaitMs) return false;
+      errors_ << "COM" << port_ << ": no such serial port\n";
+      status_ = kExitStartUpError;
+      launching_ = false;
+      wizard->Close();
+      return true;
+    }
+    case step::kLaunch:
+      acted = user.Click(wizard->ButtonSuivant);
+      launching_ = false;
+      break;
+    default:
+      break;
+  }
+  // A step it cannot go through is left to the user.
+  if (!acted) launching_ = false;
+  return acted;
+}
+
+void WizardDriver::Answered(const forms::DialogRequest& request, forms::ModalResult /*answer*/) {
+  // The application's own error box, captioned with the program's title.
+  if (request.caption == kApplicationTitle) status_ = kExitStartUpError;
+}
+
+bool WizardDriver::MayClose(forms::Form& /*form*/) {
+  return !launching_ && !attempt_underway_;
+}
+
+void WizardDriver::AttemptStarted(const AttemptStart& /*start*/) {
+  attempt_underway_ = true;
+  status_ = kExitQuit;  // until the attempt ends: quitting now cuts it short
+}
+
+void WizardDriver::AttemptEnded(const AttemptEnd& end) {
+  attempt_underway_ = false;
+  status_ = ExitStatusOf(end);
+}

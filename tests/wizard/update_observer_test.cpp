@@ -1,0 +1,143 @@
+// What the wizard tells its update observer: each attempt's start and one
+// ending, by code, whatever way it ends, and nothing more.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/wizard/update_fixture.h"
+#include "wizard/update_observer.h"
+
+namespace {
+
+using forms::ModalResult;
+
+class Recorder final : public UpdateObserver {
+ public:
+  void AttemptStarted(const AttemptStart& start) override {
+    events.push_back("start COM" + std::to_string(start.port));
+  }
+  void AttemptEnded(const AttemptEnd& end) override {
+    switch (end.outcome) {
+      case AttemptOutcome::Updated:
+        events.emplace_back("updated");
+        break;
+      case AttemptOutcome::Refused:
+        events.push_back("refused " + std::to_string(end.reject_reason));
+        break;
+      case AttemptOutcome::LinkFailure:
+        events.push_back("link failure " + std::to_string(end.link_result));
+        break;
+      case AttemptOutcome::PowerOnTimeout:
+        events.emplace_back("power-on time-out");
+        break;
+      case AttemptOutcome::CutShort:
+        events.emplace_back("cut short");
+        break;
+    }
+  }
+  std::vector<std::string> events;
+};
+
+// The recorder outlives the wizard, which is told of a cut-short attempt
+// when the application destroys it.
+struct ObservedRun {
+  Recorder recorder;
+  std::unique_ptr<kst_test::HeadlessWizard> w = std::make_unique<kst_test::HeadlessWizard>();
+
+  TFormMj& Connect(sim::DeviceConfig config = {}, sim::Faults faults = {}) {
+    kst_test::AddDevice(*w, config).faults() = faults;
+    w->backend.SetDialogHandler([](const forms::DialogRequest&) { return ModalResult::No; });
+    TFormMj& form = w->Start();
+    form.SetUpdateObserver(&recorder);
+    for (int step = 1; step <= 6; ++step) EXPECT_TRUE(w->backend.Click(form.ButtonSuivant));
+    return form;
+  }
+  void RunAndEnd(TFormMj& form) {
+    EXPECT_TRUE(kst_test::RunUpdate(*w, form));
+    w.reset();
+  }
+};
+
+struct OutcomeCase {
+  const char* label;
+  std::uint32_t serial_number;
+  std::uint8_t version_major;
+  sim::Faults faults;
+  std::vector<std::string> events;
+};
+
+void PrintTo(const OutcomeCase& c, std::ostream* out) {
+  *out << c.label;
+}
+
+class ObserverOutcomeTest : public ::testing::TestWithParam<OutcomeCase> {};
+
+// The box that follows a failure is answered No, which closes the wizard:
+// the attempt has ended already, so that is no second ending.
+TEST_P(ObserverOutcomeTest, OneEndingPerAttempt) {
+  ObservedRun run;
+  sim::DeviceConfig config;
+  config.serial_number = GetParam().serial_number;
+  config.version_major = GetParam().version_major;
+  run.RunAndEnd(run.Connect(config, GetParam().faults));
+  EXPECT_EQ(run.recorder.events, GetParam().events);
+}
+
+sim::Faults Silent(std::optional<std::size_t> after = std::nullopt) {
+  sim::Faults faults;
+  faults.silent = !after;
+  faults.silent_after_bytes = after;
+  return faults;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachOutcome, ObserverOutcomeTest,
+    ::testing::Values(
+        // The update ends on the result screen; No there quits without a new attempt.
+        OutcomeCase{"Updated", 412345678, 3, {}, {"start COM4", "updated"}},
+        OutcomeCase{"SerialNumber", 399999999, 3, {}, {"start COM4", "refused 1"}},
+        OutcomeCase{"TooOld", 412345678, 1, {}, {"start COM4", "refused 6"}},
+        OutcomeCase{"NoReply", 412345678, 3, Silent(200), {"start COM4", "link failure 100002"}},
+        OutcomeCase{"PowerOnTimeout", 412345678, 3, Silent(), {"start COM4", "power-on time-out"}}),
+    [](const auto& test_case) { return std::string(test_case.param.label); });
+
+TEST(ObserverTest, CancelOnThePowerOnStepCutsTheAttemptShortAndConnectionStartsAnother) {
+  ObservedRun run;
+  TFormMj& form = run.Connect();
+  EXPECT_TRUE(run.w->backend.Click(form.ButtonPrecedant));  // Cancel
+  EXPECT_EQ(form.Step, step::kLaunch);
+  EXPECT_TRUE(run.w->backend.Click(form.ButtonSuivant));
+  run.RunAndEnd(form);
+  EXPECT_EQ(run.recorder.events,
+            (std::vector<std::string>{"start COM4", "cut short", "start COM4", "updated"}));
+}
+
+TEST(ObserverTest, ProgramEndedDuringTheUpdateCutsTheAttemptShort) {
+  ObservedRun run;
+  TFormMj& form = run.Connect();
+  ASSERT_TRUE(run.w->backend.RunUntil([&] { return form.Step == step::kProgramming; },
+                                      kst_test::kUpdateLimitMs));
+  run.w.reset();
+  EXPECT_EQ(run.recorder.events, (std::vector<std::string>{"start COM4", "cut short"}));
+}
+
+// The result screen reached, the user answers before the end of programming
+// was sent: the attempt counts as updated, once.
+TEST(ObserverTest, ResultScreenLeftAtOnceCountsAsUpdated) {
+  for (const bool another : {true, false}) {
+    ObservedRun run;
+    TFormMj& form = run.Connect();
+    ASSERT_TRUE(run.w->backend.RunUntil([&] { return form.Step == step::kResult; },
+                                        kst_test::kUpdateLimitMs));
+    ASSERT_TRUE(form.TimerGestionSerie.Enabled());
+    if (another) {
+      EXPECT_TRUE(run.w->backend.Click(form.ButtonPrecedant));  // Yes
+    }
+    run.w.reset();
+    EXPECT_EQ(run.recorder.events, (std::vector<std::string>{"start COM4", "updated"})) << another;
+  }
+}
+
+}  // namespace
