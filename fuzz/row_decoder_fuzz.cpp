@@ -14,14 +14,13 @@
 
 #include "fuzz/fuzz_check.h"
 #include "simulator/loader_device.h"
-#include "tests/support/headless_wizard.h"
+#include "testkit/headless_wizard.h"
 
 using kst_fuzz::Require;
 
 namespace {
 
 constexpr int kMaxRows = 4;
-constexpr int kDevicePort = 4;
 constexpr std::uint32_t kLimitMs = 10 * 60 * 1000;
 
 std::int32_t DigitValue(std::uint8_t c) {
@@ -67,8 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (rows.empty()) return 0;
 
   kst_test::HeadlessWizard w;
-  w.port_map.Set({{"\\Device\\Silabser0", "COM4"}});
-  sim::LoaderDevice& device = w.serial.AddDevice(kDevicePort);
+  sim::LoaderDevice& device = w.AddDeviceOnAdapter();
   const auto identity_before = device.data();
   TFormMj& form = w.Start();
   for (int step = 1; step <= 6; ++step)

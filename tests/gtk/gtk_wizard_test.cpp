@@ -18,11 +18,8 @@
 #include "forms/gtk/image_peer.h"
 #include "forms/gtk/list_box_peer.h"
 #include "forms/text.h"
-#include "platform/memory_port_map.h"
-#include "platform/virtual_clock.h"
-#include "simulator/simulated_serial.h"
+#include "testkit/simulated_machine.h"
 #include "tests/gtk/gtk_test_support.h"
-#include "tests/support/fake_system_services.h"
 #include "wizard/Tformmj.h"
 #include "wizard/text_catalogue.h"
 
@@ -32,20 +29,18 @@ using kst_test::Mismatches;
 using kst_test::Pump;
 using kst_test::WindowOf;
 
-constexpr int kDevicePort = 4;
 constexpr const char* kDevice = "Satellite de la KST90 SII";
 
 class GtkWizardTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    backend_ = kst_test::CreateTestBackend(clock_);
+    backend_ = kst_test::CreateTestBackend(machine_.clock);
     if (backend_ == nullptr) GTEST_SKIP() << "no display to open windows on";
-    backend_->SetTimeSkipper([this](std::uint32_t ms) { clock_.Advance(ms); });
+    backend_->SetTimeSkipper([this](std::uint32_t ms) { machine_.clock.Advance(ms); });
     app_ = std::make_unique<forms::Application>(*backend_);
-    port_map_.Set({{"\\Device\\Serial0", "COM1"}, {"\\Device\\Silabser0", "COM4"}});
-    device_ = &serial_.AddDevice(kDevicePort, DeviceToUpdate());
-    app_->CreateForm(FormMj, services_);
-    app_->CreateForm(FormAPropos, services_.system);
+    device_ = &machine_.AddDeviceOnAdapter(DeviceToUpdate());
+    app_->CreateForm(FormMj, machine_.services);
+    app_->CreateForm(FormAPropos, machine_.services.system);
     FormMj->Show();
     ASSERT_TRUE(
         Pump(*backend_, [] { return gtk_widget_get_mapped(GTK_WIDGET(WindowOf(*FormMj))); }));
@@ -149,8 +144,8 @@ class GtkWizardTest : public ::testing::Test {
                 dynamic_cast<forms::gtk::ControlPeer&>(*FormAPropos->LabelMel.Peer()).Outer()));
             return G_SOURCE_CONTINUE;
           }
-          if (v->test->system_.opened_urls.empty()) return G_SOURCE_CONTINUE;
-          EXPECT_EQ(v->test->system_.opened_urls, std::vector<std::string>{MailTarget});
+          if (v->test->machine_.system.opened_urls.empty()) return G_SOURCE_CONTINUE;
+          EXPECT_EQ(v->test->machine_.system.opened_urls, std::vector<std::string>{MailTarget});
           // Centred over the wizard.
           int x = 0, y = 0, wizard_x = 0, wizard_y = 0;
           gtk_window_get_position(box, &x, &y);
@@ -174,11 +169,7 @@ class GtkWizardTest : public ::testing::Test {
     EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(WindowOf(*FormAPropos))));
   }
 
-  platform::VirtualClock clock_;
-  sim::SimulatedSerial serial_{clock_};
-  platform::MemoryPortMap port_map_;
-  kst_test::FakeSystemServices system_;
-  platform::Services services_{serial_, clock_, port_map_, system_};
+  kst_test::SimulatedMachine machine_;
   std::unique_ptr<forms::gtk::GtkBackend> backend_;
   std::unique_ptr<forms::Application> app_;  // goes before the backend
   sim::LoaderDevice* device_ = nullptr;

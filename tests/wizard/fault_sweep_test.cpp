@@ -64,7 +64,7 @@ TEST(FaultSweepTest, EachExchangeCutEndsInOneDialogAndARetryUpdatesTheDevice) {
   kst_test::DeviceMemories expected{};
   {
     HeadlessWizard clean;
-    sim::LoaderDevice& device = kst_test::AddDevice(clean);
+    sim::LoaderDevice& device = clean.AddDeviceOnAdapter();
     expected = kst_test::ExpectedAfterUpdate("firmware_a.hex", device);
     TFormMj& form = kst_test::StartAndConnect(clean);
     ASSERT_TRUE(kst_test::RunUpdate(clean, form));
@@ -80,7 +80,7 @@ TEST(FaultSweepTest, EachExchangeCutEndsInOneDialogAndARetryUpdatesTheDevice) {
     SCOPED_TRACE("exchange " + std::to_string(e) + (pulled ? " pulled" : " silent"));
 
     auto w = std::make_unique<HeadlessWizard>();
-    sim::LoaderDevice& device = kst_test::AddDevice(*w);
+    sim::LoaderDevice& device = w->AddDeviceOnAdapter();
     if (pulled) {
       if (cut.offset == 0)
         w->serial.Unplug(kst_test::kDevicePort);

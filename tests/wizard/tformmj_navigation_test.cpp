@@ -4,15 +4,13 @@
 #include <string>
 
 #include "forms/text.h"
-#include "tests/support/headless_wizard.h"
+#include "testkit/headless_wizard.h"
 
 namespace {
 
 class NavigationTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    w.port_map.Set({{"\\Device\\Serial0", "COM1"}, {"\\Device\\Silabser0", "COM4"}});
-  }
+  void SetUp() override { w.ListAdapter(); }
   TFormMj& GoTo(int step) {
     TFormMj& f = w.Start();
     while (f.Step < step) f.NextStep();

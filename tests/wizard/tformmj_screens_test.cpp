@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "forms/text.h"
-#include "tests/support/headless_wizard.h"
+#include "testkit/headless_wizard.h"
 
 namespace {
 
@@ -128,9 +128,7 @@ const StepView kForward[] = {
 
 class ScreensTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    w.port_map.Set({{"\\Device\\Serial0", "COM1"}, {"\\Device\\Silabser0", "COM4"}});
-  }
+  void SetUp() override { w.ListAdapter(); }
   kst_test::HeadlessWizard w;
 };
 

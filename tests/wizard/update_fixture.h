@@ -11,11 +11,11 @@
 #include <string>
 
 #include "simulator/loader_device.h"
-#include "tests/support/headless_wizard.h"
+#include "testkit/headless_wizard.h"
 
 namespace kst_test {
 
-inline constexpr int kDevicePort = 4;
+inline constexpr int kDevicePort = SimulatedMachine::kAdapterCom;
 // Longer than any update can take in virtual time.
 inline constexpr std::uint32_t kUpdateLimitMs = 10 * 60 * 1000;
 
@@ -52,11 +52,6 @@ inline DeviceMemories ExpectedAfterUpdate(const std::string& hex_file,
   return memories;
 }
 
-inline sim::LoaderDevice& AddDevice(HeadlessWizard& w, sim::DeviceConfig config = {}) {
-  w.port_map.Set({{"\\Device\\Serial0", "COM1"}, {"\\Device\\Silabser0", "COM4"}});
-  return w.serial.AddDevice(kDevicePort, config);
-}
-
 // Starts the wizard and walks it, as the user would, to the power-on step.
 inline TFormMj& StartAndConnect(HeadlessWizard& w) {
   TFormMj& form = w.Start();
@@ -81,7 +76,7 @@ inline bool RunUpdate(HeadlessWizard& w, TFormMj& form) {
 class UpdateFixture : public ::testing::Test {
  protected:
   sim::LoaderDevice& AddDevice(sim::DeviceConfig config = {}) {
-    return kst_test::AddDevice(w, config);
+    return w.AddDeviceOnAdapter(config);
   }
   TFormMj& StartAndConnect() { return kst_test::StartAndConnect(w); }
   bool RunUpdate(TFormMj& form) { return kst_test::RunUpdate(w, form); }

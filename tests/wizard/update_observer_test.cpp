@@ -47,7 +47,7 @@ struct ObservedRun {
   std::unique_ptr<kst_test::HeadlessWizard> w = std::make_unique<kst_test::HeadlessWizard>();
 
   TFormMj& Connect(sim::DeviceConfig config = {}, sim::Faults faults = {}) {
-    kst_test::AddDevice(*w, config).faults() = faults;
+    w->AddDeviceOnAdapter(config).faults() = faults;
     w->backend.SetDialogHandler([](const forms::DialogRequest&) { return ModalResult::No; });
     TFormMj& form = w->Start();
     form.SetUpdateObserver(&recorder);
