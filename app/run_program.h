@@ -5,6 +5,7 @@
 // language: one chosen on the command line, given to the wizard after the
 // settings file's; -1 (which the wizard ignores) when none was. observer:
 // told how the wizard's update attempts go, when not null.
+// programming_rate: the line rate to program at, 0 for the loader's 9600.
 
 #include <cstdint>
 
@@ -15,4 +16,4 @@
 inline constexpr const char* kApplicationTitle = "Kst90VIIMj3_5Daz";
 
 int RunProgram(forms::Backend& backend, platform::Services& services, std::int32_t language = -1,
-               UpdateObserver* observer = nullptr);
+               UpdateObserver* observer = nullptr, std::int32_t programming_rate = 0);

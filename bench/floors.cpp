@@ -27,15 +27,19 @@ bool ToProgramMemory(const Record& r) {
 
 }  // namespace
 
-Seconds RowWork(const char* row, Seconds turnaround) {
+Seconds RowWork(const char* row, Seconds turnaround, Seconds byte_time) {
   const auto [words, address, type] = Decode(row);
   const Seconds data_byte =
-      std::max<Seconds>(std::chrono::milliseconds(10), 6 * kByteTime + turnaround);
+      std::max<Seconds>(std::chrono::milliseconds(10), 6 * byte_time + turnaround);
   if (type == 1) return 2 * data_byte;  // the version stamp
   if (type == 4) return Seconds(0);
-  if (ToProgramMemory({words, address, type})) return words * (10 * kByteTime + turnaround);
+  if (ToProgramMemory({words, address, type})) return words * (10 * byte_time + turnaround);
   if (address >= 8448) return words * data_byte;
   return Seconds(0);
+}
+
+Seconds RateSwitchWork(Seconds turnaround, Seconds new_byte_time) {
+  return 5 * kByteTime + turnaround + 3 * new_byte_time + 2 * (turnaround + new_byte_time);
 }
 
 std::vector<const char*> ImageRows(const ImageRow* image) {

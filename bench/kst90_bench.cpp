@@ -1,6 +1,8 @@
 // kst90-bench: whole updates in real time through the program's terminal
-// front end against kst90-sim pacing a 9600-baud line, with one table per
-// image and adapter turnaround: bytes, floors, measured times and ratios.
+// front end against kst90-sim pacing a serial line, with one table per
+// image, adapter turnaround and mode (the documented 9600 baud in ticks, or
+// a faster rate with the rows back to back): bytes, floors, measured times
+// and ratios.
 
 #include <signal.h>
 #include <stdlib.h>
@@ -38,7 +40,9 @@ constexpr const char* kUsage =
     "  --runs N              runs of each combination (1)\n"
     "  --com N               the COM number the device is attached as (60)\n"
     "  --front-end LIST      terminal and/or gtk, comma-separated (terminal); gtk needs\n"
-    "                        a display (xvfb-run) and xdotool\n";
+    "                        a display (xvfb-run) and xdotool\n"
+    "  --mode LIST           default (9600 baud, a row a tick), fast (--fast, 115200)\n"
+    "                        or a rate for --baud, comma-separated (default,fast)\n";
 
 // The wizard's timer on the power-on wait, the device check and programming.
 constexpr std::chrono::milliseconds kPowerOnTick{interval_ms::kPowerOn};
@@ -57,6 +61,7 @@ struct Options {
   std::vector<int> turnarounds{0, 1, 16};
   std::vector<Image> images{{'A', 1, FirmwareImageA}, {'B', 4, FirmwareImageB}};
   std::vector<std::string> front_ends{"terminal"};
+  std::vector<int> rates{0, 115200};  // 0: the default mode
   int runs = 1;
   int com = 60;
 };
@@ -115,6 +120,20 @@ std::optional<Options> Parse(int argc, char** argv) {
         rest.remove_prefix(std::min(rest.size(), item.size() + 1));
       }
       ok = ok && !o.front_ends.empty();
+    } else if (arg == "--mode") {
+      o.rates.clear();
+      for (std::string_view rest = value; ok && !rest.empty();) {
+        const std::string_view item = rest.substr(0, rest.find(','));
+        if (item == "default" || item == "fast") {
+          o.rates.push_back(item == "fast" ? 115200 : 0);
+        } else {
+          const auto rate = Numbers(item);
+          ok = rate && rate->size() == 1 && rate->front() > 0;
+          if (ok) o.rates.push_back(rate->front());
+        }
+        rest.remove_prefix(std::min(rest.size(), item.size() + 1));
+      }
+      ok = ok && !o.rates.empty();
     } else if (arg == "--runs" || arg == "--com") {
       const auto list = Numbers(value);
       ok = list && list->size() == 1 && list->front() > 0;
@@ -205,7 +224,8 @@ struct Reactions {
 // first_of_row: for each program word of the image in order, whether it
 // opens its row; the gap before such a word holds the wait for the tick.
 Reactions ProgramWordReactions(const std::vector<TimedByte>& timeline, Clock::time_point from,
-                               Clock::time_point to, const std::vector<bool>& first_of_row) {
+                               Clock::time_point to, const std::vector<bool>& first_of_row,
+                               Seconds byte_time) {
   std::vector<Seconds> gaps;
   std::vector<Seconds> switches;
   std::size_t word = 0;
@@ -216,7 +236,7 @@ Reactions ProgramWordReactions(const std::vector<TimedByte>& timeline, Clock::ti
     if (ack.to_device && ack.byte == 141) ++word;
     if (ack.to_device || ack.byte != 132 || !next.to_device || next.byte != 141) continue;
     // The command reached the device one byte time after it left the host.
-    const Seconds gap = next.at - ack.at - kByteTime;
+    const Seconds gap = next.at - ack.at - byte_time;
     (word < first_of_row.size() && first_of_row[word] ? switches : gaps).push_back(gap);
   }
   if (gaps.empty() || switches.empty()) return {};
@@ -234,6 +254,7 @@ struct Phase {
   Seconds pacing;      // what the steps' timers take at the least
   Seconds tick_floor;  // the timers and the exchanges inside the ticks together
   std::optional<Clock::time_point> from, to;
+  Seconds byte_time = kByteTime;  // at the line rate of most of the phase's bytes
 };
 
 void PrintRow(const Phase& phase, const std::vector<TimedByte>& timeline) {
@@ -244,7 +265,7 @@ void PrintRow(const Phase& phase, const std::vector<TimedByte>& timeline) {
       ++(byte.to_device ? out : in);
     }
   }
-  const Seconds wire = static_cast<double>(out + in) * kByteTime;
+  const Seconds wire = static_cast<double>(out + in) * phase.byte_time;
   const Seconds floor = std::max(wire, phase.pacing);
   char line[200];
   if (phase.from && phase.to) {
@@ -297,10 +318,19 @@ class Bench {
   std::optional<Child> device_;
 };
 
-Run RunTerminal(const Options& options, Bench& bench) {
+// The program's options for a mode: none for the default one, --baud RATE.
+std::vector<std::string> ModeOptions(int rate) {
+  if (rate == 0) return {};
+  return {"--baud", std::to_string(rate)};
+}
+
+Run RunTerminal(const Options& options, Bench& bench, int rate) {
   Run run;
-  Child program({options.program, "--terminal", "--lang", "en", "--port",
-                 "COM" + std::to_string(options.com), "--yes"});
+  std::vector<std::string> command{
+      options.program, "--terminal", "--lang", "en", "--port", "COM" + std::to_string(options.com),
+      "--yes"};
+  for (std::string& option : ModeOptions(rate)) command.push_back(std::move(option));
+  Child program(command);
   run.ended = program.Finish(180s);
   run.timeline = bench.StopDevice();
   run.transcript = program.Lines();
@@ -326,9 +356,11 @@ bool RunCommand(const std::vector<std::string>& command) {
 // where the adapter is already chosen, Next, then Connection, which stands
 // in the same place. The program does not end by itself on the result
 // screen: it is stopped once the update has had ample time.
-Run RunGtk(const Options& options, Bench& bench, Seconds expected) {
+Run RunGtk(const Options& options, Bench& bench, Seconds expected, int rate) {
   Run run;
-  Child program({options.program, "--lang", "en"});
+  std::vector<std::string> command{options.program, "--lang", "en"};
+  for (std::string& option : ModeOptions(rate)) command.push_back(std::move(option));
+  Child program(command);
   // The centre of ButtonSuivant, in the window's client coordinates.
   const auto click_next = [pid = std::to_string(program.Pid())] {
     return RunCommand({"xdotool", "search", "--sync", "--onlyvisible", "--pid", pid, "--name", ".",
@@ -360,16 +392,29 @@ Run RunGtk(const Options& options, Bench& bench, Seconds expected) {
 }
 
 // One whole update and its table; false when it did not reach the result.
-bool Measure(const Options& options, const Image& image, int turnaround, int run_number,
+bool Measure(const Options& options, const Image& image, int turnaround, int rate, int run_number,
              const std::string& front_end) {
   const std::string load_before = LoadAverage();
   // The floors, from the image and the line.
   const Seconds t = std::chrono::milliseconds(turnaround);
   const std::vector<const char*> rows = ImageRows(image.rows);
-  std::vector<Seconds> works;
-  for (const char* row : rows) works.push_back(RowWork(row, t));
-  const Seconds programming_ticks = TickedFloor(works, kRowTick);
-  const Seconds row_pacing = static_cast<double>(rows.size()) * Seconds(kRowTick);
+  // Programming: in the default mode a row a tick, each tick running its
+  // row to the end; in a faster one the change of rate, then the rows back
+  // to back at the new rate, with no timer in between.
+  const Seconds byte_time = rate == 0 ? kByteTime : ByteTime(rate);
+  const auto programming_floor = [&](Seconds per_exchange) {
+    std::vector<Seconds> works;
+    for (const char* row : rows) works.push_back(RowWork(row, per_exchange, byte_time));
+    if (rate != 0) {
+      Seconds sum = RateSwitchWork(per_exchange, byte_time);
+      for (const Seconds work : works) sum += work;
+      return sum;
+    }
+    return TickedFloor(works, kRowTick);
+  };
+  const Seconds programming_ticks = programming_floor(t);
+  const Seconds row_pacing =
+      rate == 0 ? static_cast<double>(rows.size()) * Seconds(kRowTick) : Seconds(0);
   // Power-on: the first tick, a purge of one second, the wake-up and its
   // answer. Check: four ticks, the last one
   // unlocking and starting programming (two commands, two answers).
@@ -380,22 +425,25 @@ bool Measure(const Options& options, const Image& image, int turnaround, int run
   const Seconds total_ticks = power_on_ticks + check_ticks + programming_ticks;
 
   Bench bench(options, image, turnaround);
-  const Run run =
-      front_end == "gtk" ? RunGtk(options, bench, total_ticks) : RunTerminal(options, bench);
+  const Run run = front_end == "gtk" ? RunGtk(options, bench, total_ticks, rate)
+                                     : RunTerminal(options, bench, rate);
   Boundaries b;
   if (run.connection) b = FindBoundaries(run.timeline, *run.connection);
   const Phase phases[] = {
       {"power-on wait", power_on_pacing, power_on_ticks, run.connection, b.ready},
       {"device check", check_pacing, check_ticks, b.ready, b.started},
-      {"programming", row_pacing, programming_ticks, b.started, b.stamped},
+      {"programming", row_pacing, programming_ticks, b.started, b.stamped, byte_time},
       {"connection->result", power_on_pacing + check_pacing + row_pacing, total_ticks,
        run.connection, b.stamped},
   };
 
   std::cout << "\n"
             << front_end << "  image " << image.name << " (" << rows.size() << " rows, variant "
-            << image.variant << ")  turnaround " << turnaround << " ms  run " << run_number << "/"
-            << options.runs << "  load " << load_before << " -> " << LoadAverage() << "\n";
+            << image.variant << ")  turnaround " << turnaround << " ms  "
+            << (rate == 0 ? std::string("default (9600, a row a tick)")
+                          : "rows back to back at " + std::to_string(rate))
+            << "  run " << run_number << "/" << options.runs << "  load " << load_before << " -> "
+            << LoadAverage() << "\n";
   std::cout << "phase               bytes out bytes in   wire s pacing s   tick s measured s"
                "    max   tick\n";
   for (const Phase& phase : phases) PrintRow(phase, run.timeline);
@@ -407,11 +455,9 @@ bool Measure(const Options& options, const Image& image, int turnaround, int run
                 std::chrono::duration<double>(run.ended.cpu).count(), run.ended.status, screen_lag);
   std::cout << tail;
   if (b.started && b.stamped) {
-    const Reactions r =
-        ProgramWordReactions(run.timeline, *b.started, *b.stamped, FirstWordsOfRows(rows));
-    std::vector<Seconds> late_works;
-    for (const char* row : rows) late_works.push_back(RowWork(row, t + r.mean));
-    const Seconds late_floor = TickedFloor(late_works, kRowTick);
+    const Reactions r = ProgramWordReactions(run.timeline, *b.started, *b.stamped,
+                                             FirstWordsOfRows(rows), byte_time);
+    const Seconds late_floor = programming_floor(t + r.mean);
     std::snprintf(tail, sizeof tail,
                   "host per word ms mean %.3f p90 %.3f  before a row ms %.3f  "
                   "tick s with it %.3f  measured/that %.3f\n",
@@ -435,10 +481,11 @@ bool Measure(const Options& options, const Image& image, int turnaround, int run
 int main(int argc, char** argv) {
   const std::optional<bench::Options> options = bench::Parse(argc, argv);
   if (!options) return 2;
-  std::cout << "kst90-bench: 9600 baud 8E1, byte time " << bench::kByteTime.count() * 1000
+  std::cout << "kst90-bench: 8E1, byte time at 9600 baud " << bench::kByteTime.count() * 1000
             << " ms; wire = bytes x byte time, pacing = the steps' timer intervals,\n"
-               "tick = timers and the exchanges inside the ticks; max = measured / "
-               "max(wire, pacing), tick = measured / tick\n"
+               "tick = timers and the exchanges inside the ticks (rows back to back: the\n"
+               "change of rate and the rows' exchanges); max = measured / max(wire, pacing),\n"
+               "tick = measured / tick\n"
             << std::flush;
   bool all_complete = true;
   try {
@@ -446,8 +493,10 @@ int main(int argc, char** argv) {
       for (const bench::Image& image : options->images) {
         for (const int turnaround : options->turnarounds) {
           for (int run = 1; run <= options->runs; ++run) {
-            all_complete =
-                bench::Measure(*options, image, turnaround, run, front_end) && all_complete;
+            for (const int rate : options->rates) {
+              all_complete =
+                  bench::Measure(*options, image, turnaround, rate, run, front_end) && all_complete;
+            }
           }
         }
       }

@@ -28,7 +28,8 @@ class Driver {
   // while the driver is acting or waiting to act, so that the run is not
   // ended for lack of input.
   virtual bool Act(Form& form, UserActions& user) = 0;
-  // A new screen of the main form has just been shown.
+  // A new screen of the main form has just been shown (from backends that
+  // show it screen by screen, as the terminal does).
   virtual void Shown(Form& form) = 0;
   // A message box was answered, by the user or by the backend.
   virtual void Answered(const DialogRequest& request, ModalResult answer) = 0;

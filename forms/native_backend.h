@@ -18,7 +18,10 @@ namespace forms {
 struct FrontEndOptions {
   bool terminal = false;                     // the terminal even where a display exists
   std::optional<ModalResult> yes_no_answer;  // given to every Yes/No box without asking
-  Driver* driver = nullptr;                  // the program's driver, kept for the whole run
+  // Nobody at the window: OK boxes close by themselves after a moment, and
+  // the run ends as soon as the driver lets the main form close.
+  bool unattended = false;
+  Driver* driver = nullptr;  // the program's driver, kept for the whole run
 };
 
 std::unique_ptr<Backend> CreateNativeBackend(platform::Clock& clock,

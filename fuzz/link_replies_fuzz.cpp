@@ -222,6 +222,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check([&] { return link.ReadVersion(major, minor); });
     check([&] { return link.Unlock(); });
     check([&] { return link.StartProgramming(); });
+    check([&] { return link.ChangeLineRate(115200, variant); });
     for (std::size_t k = 0; k < 4; ++k) {
       const std::size_t before = serial.sent.size();
       const std::int32_t code = check([&] { return link.WriteProgramWord(addresses[k], 0x1234); });

@@ -66,6 +66,15 @@ class CP04 {
   static std::int32_t HexPairValue(std::uint32_t high, std::uint32_t low);
   static const char* DeviceName() { return "Satellite de la KST90 SII"; }
 
+  // Faster programming, asked for on the command line. Moves the loader and
+  // the host to rate, one of the loader's own (IsLoaderRate), and confirms
+  // it by reading the variant again at the new rate. Whatever goes wrong on
+  // the way, both sides are brought back to 9600. Returns 0 whenever the
+  // loader answers at one of the two rates (GetSettings().BaudRate tells
+  // which), otherwise the code of the last attempt to reach it.
+  std::int32_t ChangeLineRate(std::int32_t rate, std::int32_t variant);
+  static bool IsLoaderRate(std::int32_t rate);
+
   // Read access to the link's state.
   bool IsOpen() const { return Handle != platform::kInvalidHandle; }
   std::int32_t GetPort() const { return Port; }
@@ -79,6 +88,10 @@ class CP04 {
   std::int32_t Finish(std::int32_t code);  // stores code as ResultCode and returns it
   std::int32_t SystemError();              // Finish with the platform's last error
   std::int32_t ProgramWordExchange(std::uint32_t address, std::uint32_t data);
+  bool SetHostRate(std::uint32_t rate);  // false (Settings unchanged) when the port refuses it
+  std::int32_t SwitchBothSides(std::int32_t rate, std::int32_t variant);
+  std::int32_t BackToLineRate(std::int32_t rate, std::int32_t variant);
+  std::int32_t ConfirmVariant(std::int32_t variant);
 
   platform::SerialApi& serial_;
   platform::Clock& clock_;

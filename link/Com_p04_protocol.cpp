@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "link/Com_p04.h"
+#include "link/baud_divisors.h"
 
 namespace {
 
@@ -35,14 +36,7 @@ constexpr std::int32_t kVersionMinorAddress = 127;
 constexpr std::uint32_t kDataWritePauseMs = 10;  // the loader writes its EEPROM before answering
 constexpr std::uint32_t kLeavePauseMs = 200;
 
-struct BaudDivisor {
-  std::int32_t rate;
-  std::uint32_t code;
-};
-constexpr BaudDivisor kBaudDivisors[] = {{4800, 255},  {14400, 86}, {19200, 64},
-                                         {38400, 32},  {56000, 21}, {57600, 20},
-                                         {115200, 10}, {128000, 9}, {256000, 4}};
-constexpr BaudDivisor kDefaultDivisor = {9600, 129};
+using link_rates::kDefaultDivisor;
 
 std::uint8_t HexDigitChar(std::uint32_t digit) {
   return static_cast<std::uint8_t>(digit < 10 ? digit + 48 : digit + 55);
@@ -99,10 +93,7 @@ std::int32_t CP04::Disconnect() {
 
 std::int32_t CP04::SetLoaderBaudRate(std::int32_t rate) {
   if (Connected == 0) return Finish(kLinkNotConnected);
-  BaudDivisor divisor = kDefaultDivisor;
-  for (const BaudDivisor& candidate : kBaudDivisors) {
-    if (candidate.rate == rate) divisor = candidate;
-  }
+  const link_rates::BaudDivisor divisor = link_rates::DivisorFor(rate);
   if (const std::int32_t code = WriteByte(kCmdSetBaudRate); code != kLinkOk) return code;
   if (const std::int32_t code = SendHexByte(divisor.code); code != kLinkOk) return code;
   std::int32_t reply = 0;

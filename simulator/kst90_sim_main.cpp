@@ -45,6 +45,8 @@ constexpr const char* kUsage =
     "  --garbage          send junk instead of every answer byte\n"
     "  --silent-after N   fall silent after receiving N bytes\n"
     "  --unplug-after N   hang up the line after receiving N bytes\n"
+    "  --wrong-rate-ack   answer 158 with 132 and a refusal (the rate changes all the same)\n"
+    "  --keep-rate        answer 158 with 132 twice and keep the rate\n"
     "  --dump FILE        write both memories to FILE at exit\n"
     "  --log              print every byte received and sent at exit\n"
     "  --timeline FILE    write when each byte reached the other side to FILE at exit:\n"
@@ -140,6 +142,10 @@ std::optional<Options> Parse(int argc, char** argv) {
         o.faults.give_up_on_wake_up = true;
       } else if (arg == "--garbage") {
         o.faults.garbage = true;
+      } else if (arg == "--wrong-rate-ack") {
+        o.faults.wrong_byte_after_rate_ack = true;
+      } else if (arg == "--keep-rate") {
+        o.faults.keeps_rate_after_ack = true;
       } else if (arg == "--log") {
         o.log = true;
       } else {

@@ -210,8 +210,8 @@ std::vector<std::uint8_t> LoaderDevice::Execute() {
       const auto rate = RateForDivisor(p[0]);
       if (!rate || Refuses(command_)) return {kRefusal};
       // 132 and one more byte still go at the old rate; the new one follows.
-      baud_rate_ = *rate;
-      return {kAck, kAck};
+      if (!faults_.keeps_rate_after_ack) baud_rate_ = *rate;
+      return {kAck, faults_.wrong_byte_after_rate_ack ? kRefusal : kAck};
     }
     default:
       return {};

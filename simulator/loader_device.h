@@ -64,6 +64,10 @@ struct Faults {
   // sends never reaches the host.
   std::optional<std::size_t> lost_byte;
   std::optional<std::size_t> lost_reply_byte;
+  // Command 158: the byte after the 132 is a refusal (the rate changes all
+  // the same), or the loader acknowledges and keeps its rate.
+  bool wrong_byte_after_rate_ack = false;
+  bool keeps_rate_after_ack = false;
 };
 
 enum class Direction { kToDevice, kFromDevice };
@@ -93,6 +97,7 @@ class LoaderDevice {
   void SetDataByte(std::size_t address, std::uint8_t value) { data_.at(address) = value; }
 
   std::size_t BytesReceived() const { return bytes_received_; }
+  std::size_t BytesSent() const { return bytes_sent_; }
   std::size_t ProgramWordsReceived() const { return program_words_received_; }
   const std::vector<LogEntry>& log() const { return log_; }
   // The bytes sent to or by the device, in order.

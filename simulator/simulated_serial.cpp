@@ -96,6 +96,11 @@ void SimulatedSerial::StallWrites(int com, bool stalled) {
   PortAt(com).writes_stalled = stalled;
 }
 
+void SimulatedSerial::RefuseRate(int com, std::uint32_t rate, std::size_t granted,
+                                 std::size_t refused) {
+  PortAt(com).rate_refusal = Port::RateRefusal{rate, granted, refused};
+}
+
 bool SimulatedSerial::IsOpen(int com) const {
   return PortAt(com).open_handle.has_value();
 }
@@ -176,6 +181,14 @@ bool SimulatedSerial::SetCommState(platform::PortHandle handle, const platform::
   if (settings.BaudRate == 0 || settings.ByteSize < 5 || settings.ByteSize > 8 ||
       settings.Parity > 4 || settings.StopBits > 2) {
     return Fail(platform::kErrorInvalidParameter);
+  }
+  if (auto& refusal = port->rate_refusal; refusal && refusal->rate == settings.BaudRate) {
+    if (refusal->granted > 0) {
+      --refusal->granted;
+    } else if (refusal->refused > 0) {
+      --refusal->refused;
+      return Fail(platform::kErrorInvalidParameter);
+    }
   }
   port->settings = settings;
   return true;

@@ -41,6 +41,9 @@ class SimulatedSerial final : public platform::SerialApi {
   void UnplugAfterBytes(int com, std::size_t bytes_received);
   // Writes time out without sending anything, like a line held by flow control.
   void StallWrites(int com, bool stalled);
+  // The adapter's driver grants `granted` more requests for a line rate,
+  // then refuses the next `refused` ones (ERROR_INVALID_PARAMETER).
+  void RefuseRate(int com, std::uint32_t rate, std::size_t granted, std::size_t refused);
 
   bool IsOpen(int com) const;
   // The settings and time-outs the port holds (the host's, once it set them).
@@ -73,6 +76,12 @@ class SimulatedSerial final : public platform::SerialApi {
     bool plugged = true;
     std::optional<std::size_t> unplug_after;
     bool writes_stalled = false;
+    struct RateRefusal {
+      std::uint32_t rate;
+      std::size_t granted;
+      std::size_t refused;
+    };
+    std::optional<RateRefusal> rate_refusal;
     platform::Dcb settings;
     platform::CommTimeouts timeouts{};
     std::optional<platform::PortHandle> open_handle;

@@ -109,6 +109,13 @@ class TFormMj : public forms::Form {
   // The timer's tick: the work of the current step.
   void TimerGestionSerieTimer(forms::Component* sender);
 
+  // Programming at another of the loader's line rates, rows back to back
+  // rather than one a tick; 0, as at start, keeps 9600 baud and the ticks.
+  void SetProgrammingRate(std::int32_t rate) { programming_rate_ = rate; }
+  // Back to back, the step's timer ticks at once again after each slice of rows.
+  static constexpr int kBackToBackTickMs = 1;
+  static constexpr std::uint32_t kBackToBackSliceMs = 50;
+
   // Outcomes of the update, and the message map that routes them.
   void WMLinkFailure(forms::Message& message);
   void WMPowerOnTimeout(forms::Message& message);
@@ -122,7 +129,9 @@ class TFormMj : public forms::Form {
   void WaitForPowerOn();
   void CheckDevice();
   bool ChooseImage();
-  void ProgramNextRow();
+  void ProgramRows();
+  bool ProgramNextRow();  // false once no row is to follow in the same tick
+  bool RowsBackToBack() const;
   void EndOfProgramming();
   void Report(unsigned message, std::uintptr_t w_param);
   void StopAndReport(unsigned message, std::uintptr_t w_param);
@@ -139,6 +148,8 @@ class TFormMj : public forms::Form {
   platform::SerialPortMap& port_map_;
   UpdateObserver* observer_ = nullptr;
   bool attempt_underway_ = false;  // told started, not yet how it ended
+  platform::Clock& clock_;
+  std::int32_t programming_rate_ = 0;
 };
 
 // The wizard, as start-up created it.

@@ -65,7 +65,24 @@ bool TFormMj::ChooseImage() {
   return true;
 }
 
-void TFormMj::ProgramNextRow() {
+bool TFormMj::RowsBackToBack() const {
+  return programming_rate_ != 0 &&
+         Link.GetSettings().BaudRate == static_cast<std::uint32_t>(programming_rate_);
+}
+
+void TFormMj::ProgramRows() {
+  if (!RowsBackToBack()) {
+    ProgramNextRow();
+    return;
+  }
+  // As many rows as fit in a slice; between slices the window handles its
+  // events and repaints the bar.
+  const std::uint32_t start = clock_.GetTickCount();
+  while (ProgramNextRow() && clock_.GetTickCount() - start < kBackToBackSliceMs) {
+  }
+}
+
+bool TFormMj::ProgramNextRow() {
   const int row_index = NextLine;
   NextLine = row_index + 1;
   const int row_count = ProgressBarProgrammation.Max();
@@ -74,7 +91,7 @@ void TFormMj::ProgramNextRow() {
   // last row, nor pass for a finished update.
   if (row_index >= row_count) {
     StopAndReport(WM_LINK_FAILURE, kImageWithoutEndRecord);
-    return;
+    return false;
   }
 
   LabelBarreProgression.SetCaption(forms::Format(
@@ -94,12 +111,12 @@ void TFormMj::ProgramNextRow() {
     // A device stamped with the new version must hold the whole image, and only then.
     if (Link.WriteVersion(kInstalledMajor, kInstalledMinor) != kLinkOk) {
       StopAndReportLinkFailure();
-      return;
+      return false;
     }
     Report(WM_STEP_DONE, 0);
-    return;
+    return false;
   }
-  if (type == kExtendedAddressRecord) return;
+  if (type == kExtendedAddressRecord) return true;
 
   const auto word_at = [row](std::int32_t k) {
     const std::size_t at = 9 + 4 * static_cast<std::size_t>(k);
@@ -110,7 +127,7 @@ void TFormMj::ProgramNextRow() {
     for (std::int32_t k = 0; k < words; ++k) {
       if (Link.WriteProgramWord(static_cast<std::uint32_t>(address + k), word_at(k)) != kLinkOk) {
         StopAndReportLinkFailure();
-        return;
+        return false;
       }
     }
   }
@@ -122,13 +139,14 @@ void TFormMj::ProgramNextRow() {
       // stamp a version either: refuse both as the link refuses program words.
       if (data_address >= kDataMemorySize || IsIdentityByte(data_address)) {
         StopAndReport(WM_LINK_FAILURE, static_cast<std::uintptr_t>(kLinkAddressOutOfRange));
-        return;
+        return false;
       }
       const std::int32_t low_byte = PairAt(row, 9 + 4 * static_cast<std::size_t>(k));
       if (Link.WriteDataByte(data_address, low_byte) != kLinkOk) {
         StopAndReportLinkFailure();
-        return;
+        return false;
       }
     }
   }
+  return true;
 }

@@ -25,7 +25,8 @@ TFormMj::TFormMj(forms::Application& application, platform::Services& services)
       ButtonSuivant(this, "ButtonSuivant"),
       TimerGestionSerie(this, "TimerGestionSerie"),
       Link(services.serial, services.clock),
-      port_map_(services.port_map) {
+      port_map_(services.port_map),
+      clock_(services.clock) {
   ApplyDesign();
   PreferredPort.clear();
   Step = step::kLanguage;

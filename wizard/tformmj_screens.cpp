@@ -242,7 +242,7 @@ void TFormMj::ShowProgrammingStep() {
   LabelLigne5.SetVisible(true);
   ProgressBarProgrammation.SetVisible(true);
   LabelBarreProgression.SetVisible(true);
-  TimerGestionSerie.SetInterval(interval_ms::kProgramming);
+  TimerGestionSerie.SetInterval(RowsBackToBack() ? kBackToBackTickMs : interval_ms::kProgramming);
   TimerGestionSerie.SetEnabled(true);
   ShowStepCounter();
   ListBoxSelectLangPort.SetVisible(false);

@@ -36,7 +36,7 @@ void TFormMj::TimerGestionSerieTimer(forms::Component* /*sender*/) {
       CheckDevice();
       break;
     case step::kProgramming:
-      ProgramNextRow();
+      ProgramRows();
       break;
     case step::kResult:
       EndOfProgramming();
@@ -140,6 +140,12 @@ void TFormMj::CheckDevice() {
       LabelLigne4.SetCaption(CheckPreparingTransmission[Language]);
       LabelLigne4.SetVisible(true);
       if (Link.Unlock() != kLinkOk || Link.StartProgramming() != kLinkOk) {
+        StopAndReportLinkFailure();
+        return;
+      }
+      // The link falls back to 9600 by itself when the switch fails; only a
+      // loader it can reach at neither rate ends the update.
+      if (programming_rate_ != 0 && Link.ChangeLineRate(programming_rate_, Variant) != kLinkOk) {
         StopAndReportLinkFailure();
         return;
       }

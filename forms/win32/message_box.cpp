@@ -10,9 +10,18 @@ namespace {
 // thread, from the call until the box is first activated.
 struct PendingBox {
   const DialogRequest* request;
+  std::optional<AutoAnswer> auto_answer;
   HHOOK hook;
 };
 thread_local PendingBox* pending_box = nullptr;
+
+// The timer's identifier is the button to press.
+void CALLBACK PressButton(HWND box, UINT /*message*/, UINT_PTR button, DWORD /*time*/) {
+  KillTimer(box, button);
+  const int id = static_cast<int>(button);
+  PostMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(box, id)));
+}
 
 LRESULT CALLBACK RenameButtons(int code, WPARAM w_param, LPARAM l_param) {
   PendingBox* pending = pending_box;
@@ -22,6 +31,10 @@ LRESULT CALLBACK RenameButtons(int code, WPARAM w_param, LPARAM l_param) {
     for (const auto& [label, result] : pending->request->button_labels) {
       SetDlgItemTextW(box, static_cast<int>(result), Cp1252ToWide(label).c_str());
     }
+    if (pending->auto_answer) {
+      SetTimer(box, static_cast<UINT_PTR>(pending->auto_answer->answer),
+               pending->auto_answer->after_ms, PressButton);
+    }
     pending_box = nullptr;
     UnhookWindowsHookEx(pending->hook);
   }
@@ -30,13 +43,14 @@ LRESULT CALLBACK RenameButtons(int code, WPARAM w_param, LPARAM l_param) {
 
 }  // namespace
 
-ModalResult ShowMessageBox(HWND owner, const DialogRequest& request) {
+ModalResult ShowMessageBox(HWND owner, const DialogRequest& request,
+                           std::optional<AutoAnswer> auto_answer) {
   const bool yes_no = request.buttons == MsgDlgButtons::YesNo;
   UINT type = yes_no ? MB_YESNO : MB_OK;
   type |= request.kind == MsgDlgType::Error ? MB_ICONERROR : MB_ICONINFORMATION;
   type |= owner != nullptr ? MB_APPLMODAL : MB_TASKMODAL;
 
-  PendingBox pending{&request, nullptr};
+  PendingBox pending{&request, auto_answer, nullptr};
   PendingBox* outer = pending_box;  // a box opened from inside another box's loop
   pending.hook = SetWindowsHookExW(WH_CBT, RenameButtons, nullptr, GetCurrentThreadId());
   pending_box = &pending;

@@ -5,11 +5,20 @@
 
 #include <windows.h>
 
+#include <optional>
+
 #include "forms/message_dlg.h"
 
 namespace forms::win32 {
 
+// A button pressed for the user once the box has been shown for a while.
+struct AutoAnswer {
+  ModalResult answer;
+  UINT after_ms;
+};
+
 // owner: disabled while the box is open; null for a box of its own.
-ModalResult ShowMessageBox(HWND owner, const DialogRequest& request);
+ModalResult ShowMessageBox(HWND owner, const DialogRequest& request,
+                           std::optional<AutoAnswer> auto_answer = std::nullopt);
 
 }  // namespace forms::win32

@@ -13,16 +13,24 @@
 namespace forms {
 
 std::unique_ptr<Backend> CreateNativeBackend(platform::Clock& /*clock*/,
-                                             const FrontEndOptions& /*options*/) {
+                                             const FrontEndOptions& options) {
   // The system's own timers drive the forms; the clock serves only backends without them.
-  return std::make_unique<win32::Win32Backend>(GetModuleHandleW(nullptr));
+  return std::make_unique<win32::Win32Backend>(GetModuleHandleW(nullptr), options);
 }
 
 }  // namespace forms
 
 namespace forms::win32 {
 
-Win32Backend::Win32Backend(HINSTANCE instance) : instance_(instance), pictures_(instance) {
+namespace {
+
+// The backend whose driver the thread timer serves (a timer procedure has no data of its own).
+thread_local Win32Backend* driven_backend = nullptr;
+
+}  // namespace
+
+Win32Backend::Win32Backend(HINSTANCE instance, const FrontEndOptions& options)
+    : instance_(instance), pictures_(instance), options_(options) {
   // The picture loader decodes JPEG through COM, and the shell opens URLs through it.
   com_ready_ = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS |
@@ -80,8 +88,60 @@ bool Win32Backend::PumpOne() {
 }
 
 void Win32Backend::RunLoop(Application& application) {
+  application_ = &application;
+  UINT_PTR driver_timer = 0;
+  if (options_.driver != nullptr) {
+    driven_backend = this;
+    driver_timer = SetTimer(nullptr, 0, kDriverPeriodMs, DriverTimer);
+  }
   while (!application.Terminated() && PumpOne()) {
   }
+  if (driver_timer != 0) KillTimer(nullptr, driver_timer);
+  driven_backend = nullptr;
+  application_ = nullptr;
+}
+
+void CALLBACK Win32Backend::DriverTimer(HWND /*hwnd*/, UINT /*message*/, UINT_PTR /*id*/,
+                                        DWORD /*time*/) {
+  if (driven_backend != nullptr) driven_backend->Drive();
+}
+
+void Win32Backend::Drive() {
+  // WM_TIMER comes only once the queue is empty: the form waits for the user.
+  // Not while a modal loop runs, nor from inside the driver's own action.
+  if (application_ == nullptr || application_->Terminated() || modal_depth_ > 0 || driving_) return;
+  Form* form = application_->MainForm();
+  if (form == nullptr) return;
+  driving_ = true;
+  if (!options_.driver->Act(*form, *this) && options_.unattended &&
+      options_.driver->MayClose(*form)) {
+    form->Close();
+  }
+  driving_ = false;
+}
+
+HWND Win32Backend::UsableControl(const Component& component) const {
+  HWND hwnd = NativeWindow(component);
+  if (hwnd == nullptr || !IsWindowVisible(hwnd) || !IsWindowEnabled(hwnd)) return nullptr;
+  return hwnd;
+}
+
+bool Win32Backend::Click(Button& button) {
+  HWND hwnd = UsableControl(button);
+  if (hwnd == nullptr) return false;
+  // The notification a click sends, whether or not the window is active.
+  SendMessageW(GetParent(hwnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), BN_CLICKED),
+               reinterpret_cast<LPARAM>(hwnd));
+  return true;
+}
+
+bool Win32Backend::SelectItem(ListBox& list, int index) {
+  HWND hwnd = UsableControl(list);
+  if (hwnd == nullptr || index < 0 || index >= list.Items().Count()) return false;
+  SendMessageW(hwnd, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+  SendMessageW(GetParent(hwnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), LBN_SELCHANGE),
+               reinterpret_cast<LPARAM>(hwnd));
+  return true;
 }
 
 void Win32Backend::RunModal(Form& form) {
@@ -96,9 +156,11 @@ void Win32Backend::RunModal(Form& form) {
       disabled.push_back(window->Handle());
     }
   }
+  ++modal_depth_;
   while (form.GetModalResult() == ModalResult::None && form.Visible() && !form.App().Terminated() &&
          PumpOne()) {
   }
+  --modal_depth_;
   // Enabled again before the box hides, so the owner becomes active again.
   for (HWND hwnd : disabled) EnableWindow(hwnd, TRUE);
 }
@@ -108,7 +170,17 @@ ModalResult Win32Backend::ShowDialog(const DialogRequest& request) {
   if (owner == nullptr && main_window_ != nullptr && IsWindowVisible(main_window_)) {
     owner = main_window_;
   }
-  return ShowMessageBox(owner, request);
+  // Answered as the command line says, or closed when nobody is there to,
+  // once the box has been seen for a moment.
+  std::optional<ModalResult> answer;
+  if (request.buttons == MsgDlgButtons::YesNo) answer = options_.yes_no_answer;
+  if (request.buttons == MsgDlgButtons::Ok && options_.unattended) answer = ModalResult::Ok;
+  ++modal_depth_;
+  const ModalResult result = ShowMessageBox(
+      owner, request, answer ? std::optional(AutoAnswer{*answer, kBoxShownMs}) : std::nullopt);
+  --modal_depth_;
+  if (options_.driver != nullptr) options_.driver->Answered(request, result);
+  return result;
 }
 
 bool Win32Backend::Post(Form& form, const Message& message) {

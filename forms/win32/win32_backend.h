@@ -3,13 +3,18 @@
 // system's dialog manager (Tab, Enter for the default button, mnemonics),
 // every component a native control, timers with SetTimer, posted messages
 // with PostMessage to the form's own window, message boxes with MessageBoxW.
+// A program's driver, when given, is called from a thread timer whenever
+// the main form's loop is idle, and acts through the native controls.
 
 #include <windows.h>
 
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "forms/backend.h"
+#include "forms/driver.h"
+#include "forms/native_backend.h"
 #include "forms/win32/font_cache.h"
 #include "forms/win32/picture.h"
 
@@ -17,10 +22,16 @@ namespace forms::win32 {
 
 class FormWindow;
 
-class Win32Backend final : public Backend {
+class Win32Backend final : public Backend, public UserActions {
  public:
-  // instance: the module holding the icons and pictures.
-  explicit Win32Backend(HINSTANCE instance);
+  // How often the driver is offered the main form.
+  static constexpr UINT kDriverPeriodMs = 250;
+  // How long a box answered without the user stays on the screen first.
+  static constexpr UINT kBoxShownMs = 1500;
+
+  // instance: the module holding the icons and pictures; options: the
+  // driver, the Yes/No answer and whether anybody is at the window.
+  explicit Win32Backend(HINSTANCE instance, const FrontEndOptions& options = {});
   ~Win32Backend() override;
   Win32Backend(const Win32Backend&) = delete;
   Win32Backend& operator=(const Win32Backend&) = delete;
@@ -34,6 +45,10 @@ class Win32Backend final : public Backend {
   int TextWidth(const std::string& text, const FontSpec& font) override;
   int OuterWidth(int client_width, BorderStyle border) override;
 
+  // The user's actions, as the control's notification to its form.
+  bool Click(Button& button) override;
+  bool SelectItem(ListBox& list, int index) override;
+
   // The native window of a form or of a control; null for anything without one.
   HWND NativeWindow(const Component& component) const;
 
@@ -46,6 +61,11 @@ class Win32Backend final : public Backend {
  private:
   // Gets and handles one message; false when the queue reported an error.
   bool PumpOne();
+  // The driver's turn: act on the main form, or end an unattended run.
+  void Drive();
+  static void CALLBACK DriverTimer(HWND hwnd, UINT message, UINT_PTR id, DWORD time);
+  // The native control of component when the user could use it; null otherwise.
+  HWND UsableControl(const Component& component) const;
 
   HINSTANCE instance_;
   bool com_ready_ = false;
@@ -53,6 +73,10 @@ class Win32Backend final : public Backend {
   PictureCache pictures_;
   std::map<const Form*, std::unique_ptr<FormWindow>> windows_;
   HWND main_window_ = nullptr;
+  FrontEndOptions options_;
+  Application* application_ = nullptr;
+  int modal_depth_ = 0;  // nested modal loops: forms shown modally and message boxes
+  bool driving_ = false;
 };
 
 }  // namespace forms::win32

@@ -5,6 +5,7 @@
 
 #include <asm/termbits.h>
 #include <fcntl.h>
+#include <linux/serial.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -118,6 +119,29 @@ termios2 LineFor(const Dcb& dcb, termios2 line) {
   return line;
 }
 
+// Asks the driver to pass received bytes on at once rather than after its
+// own latency timer (16 ms on some USB adapters). Drivers without the
+// request (a pseudo-terminal) refuse it, which changes nothing. Returns the
+// driver's flags from before when it took the request.
+std::optional<int> RequestLowLatency(int fd) {
+  constexpr int kLowLatency = static_cast<int>(ASYNC_LOW_LATENCY);
+  serial_struct driver{};
+  if (ioctl(fd, TIOCGSERIAL, &driver) != 0 || (driver.flags & kLowLatency) != 0) {
+    return std::nullopt;
+  }
+  const int before = driver.flags;
+  driver.flags |= kLowLatency;
+  if (ioctl(fd, TIOCSSERIAL, &driver) != 0) return std::nullopt;
+  return before;
+}
+
+void RestoreDriverFlags(int fd, int flags) {
+  serial_struct driver{};
+  if (ioctl(fd, TIOCGSERIAL, &driver) != 0) return;
+  driver.flags = flags;
+  static_cast<void>(ioctl(fd, TIOCSSERIAL, &driver));
+}
+
 bool SameDcb(const Dcb& a, const Dcb& b) {
   return std::memcmp(&a, &b, sizeof(Dcb)) == 0;
 }
@@ -143,6 +167,7 @@ struct PosixSerial::OpenPort {
   Dcb original_dcb{};   // how GetCommState showed them
   Dcb dcb{};            // the settings applied last
   CommTimeouts timeouts{};
+  std::optional<int> driver_flags;  // put back at close when low latency was asked for
 };
 
 std::uint32_t WindowsErrorForErrno(int error) {
@@ -223,6 +248,7 @@ PortHandle PosixSerial::CreateFileA(const char* device_name) {
   port->original = *line;
   CopyLineInto(*line, ModemLines(fd), port->original_dcb);
   port->dcb = port->original_dcb;
+  port->driver_flags = RequestLowLatency(fd);
   ports_.emplace(fd, std::move(port));
   return fd;
 }
@@ -364,6 +390,7 @@ bool PosixSerial::WriteFile(PortHandle handle, const std::uint8_t* data, std::ui
 bool PosixSerial::CloseHandle(PortHandle handle) {
   OpenPort* port = Find(handle);
   if (port == nullptr) return Fail(kErrorInvalidHandle);
+  if (port->driver_flags) RestoreDriverFlags(port->fd, *port->driver_flags);
   static_cast<void>(ioctl(port->fd, TIOCNXCL));
   const int fd = port->fd;
   ports_.erase(handle);

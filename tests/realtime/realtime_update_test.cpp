@@ -124,6 +124,22 @@ TEST_F(RealTimeTest, FullUpdateOfEachImage) {
   EXPECT_EQ(b.data, expected_b.data);
 }
 
+// --fast over the pseudo-terminal: the device follows the host to 115200
+// baud, the rows go back to back, and the device holds what an update at
+// 9600 leaves in it, in a fraction of the 33 s the ticks alone would take.
+TEST_F(RealTimeTest, FastUpdateOverAPseudoTerminal) {
+  auto device = StartDevice(9, {"--variant", "2", "--turnaround", "1"});
+  const auto started = std::chrono::steady_clock::now();
+  auto run = StartProgram({"--port", "COM9", "--yes", "--fast"});
+  EXPECT_EQ(run->Wait(kRunLimit), kExitUpdated) << run->Output();
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 20s);
+
+  const DeviceMemories after = StopAndDump(*device, 9);
+  const DeviceMemories expected = Expected("firmware_a.hex", {.variant = 2});
+  EXPECT_EQ(after.program, expected.program);
+  EXPECT_EQ(after.data, expected.data);
+}
+
 // A script on standard input, as a user would type it; the device already
 // holds 3.5, and No to the box ends the program with nothing written. The
 // answer is named in full: a lone "n" would be taken by the power-on

@@ -71,6 +71,23 @@ TEST_F(PtyServerTest, TheLinkTalksToTheServedDevice) {
   EXPECT_EQ(device.BaudRate(), 9600u);
 }
 
+// The device hears the rate the host set on the terminal: a loader that
+// acknowledges 158 but keeps its rate hears the host's bytes at 115200 as
+// garbage, and the link finds it again at 9600.
+TEST_F(PtyServerTest, ASwitchTheLoaderDidNotMakeFallsBackTo9600) {
+  device.faults().keeps_rate_after_ack = true;
+  StartServing();
+  ASSERT_EQ(link.Connect(1), kLinkOk);
+  EXPECT_EQ(link.ChangeLineRate(115200, 3), kLinkOk);
+  EXPECT_EQ(link.GetSettings().BaudRate, 9600u);
+  std::uint32_t serial_number = 0;
+  EXPECT_EQ(link.ReadSerialNumber(serial_number), kLinkOk);
+  EXPECT_EQ(serial_number, 499999999u);
+  EXPECT_EQ(link.Disconnect(), kLinkOk);
+  StopServing();
+  EXPECT_EQ(device.BaudRate(), 9600u);
+}
+
 TEST_F(PtyServerTest, AHungUpLineFailsTheLinkWithASystemError) {
   StartServing(3);  // the wake-up, 131, 144
   ASSERT_EQ(link.Connect(1), kLinkOk);

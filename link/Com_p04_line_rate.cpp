@@ -1,0 +1,72 @@
+// Programming at another line rate than the loader's 9600 baud: the switch
+// of both sides through command 158, its confirmation, and the way back to
+// 9600 when any part of it fails, so that a faster update never costs one.
+
+#include "link/Com_p04.h"
+#include "link/baud_divisors.h"
+
+namespace {
+
+constexpr std::uint8_t kCmdSetBaudRate = 158;
+constexpr std::int32_t kAck = 132;
+constexpr std::uint32_t kLoaderRate = link_rates::kDefaultDivisor.rate;
+
+}  // namespace
+
+bool CP04::IsLoaderRate(std::int32_t rate) {
+  return link_rates::DivisorFor(rate).rate == rate;
+}
+
+bool CP04::SetHostRate(std::uint32_t rate) {
+  platform::Dcb wanted = Settings;
+  wanted.BaudRate = rate;
+  if (!serial_.SetCommState(Handle, wanted)) return false;
+  Settings = wanted;
+  return true;
+}
+
+std::int32_t CP04::ChangeLineRate(std::int32_t rate, std::int32_t variant) {
+  if (Connected == 0) return Finish(kLinkNotConnected);
+  if (!IsLoaderRate(rate) || rate == static_cast<std::int32_t>(kLoaderRate)) return Finish(kLinkOk);
+  // The port must take the rate before the loader is asked to move: a rate
+  // the adapter refuses would leave the loader where the host cannot follow.
+  const bool port_takes_it = SetHostRate(static_cast<std::uint32_t>(rate));
+  if (!SetHostRate(kLoaderRate)) return BackToLineRate(rate, variant);
+  if (!port_takes_it) return Finish(kLinkOk);
+  if (SwitchBothSides(rate, variant) == kLinkOk) return Finish(kLinkOk);
+  return BackToLineRate(rate, variant);
+}
+
+std::int32_t CP04::SwitchBothSides(std::int32_t rate, std::int32_t variant) {
+  if (const std::int32_t code = WriteByte(kCmdSetBaudRate); code != kLinkOk) return code;
+  if (const std::int32_t code = SendHexByte(link_rates::DivisorFor(rate).code); code != kLinkOk)
+    return code;
+  // 132, then one more byte, both still at the old rate; 132 again from
+  // this loader, so anything else means the command was not understood.
+  for (int i = 0; i < 2; ++i) {
+    std::int32_t reply = 0;
+    if (const std::int32_t code = ReadByte(reply); code != kLinkOk) return code;
+    if (reply != kAck) return Finish(kLinkRefused);
+  }
+  if (!SetHostRate(static_cast<std::uint32_t>(rate))) return SystemError();
+  return ConfirmVariant(variant);
+}
+
+std::int32_t CP04::BackToLineRate(std::int32_t rate, std::int32_t variant) {
+  // The loader may have moved or not. Looked for at 9600 first; if it does
+  // not answer there, it is asked at the new rate to go back to 9600. Each
+  // look starts from a purge, so that bytes sent at the other rate are gone.
+  SetHostRate(kLoaderRate);
+  Purge();
+  if (ConfirmVariant(variant) == kLinkOk) return Finish(kLinkOk);
+  if (SetHostRate(static_cast<std::uint32_t>(rate))) SetLoaderBaudRate(kLoaderRate);
+  SetHostRate(kLoaderRate);
+  Purge();
+  return ConfirmVariant(variant);
+}
+
+std::int32_t CP04::ConfirmVariant(std::int32_t variant) {
+  std::int32_t read = -1;
+  if (const std::int32_t code = ReadVariant(read); code != kLinkOk) return code;
+  return Finish(read == variant ? kLinkOk : kLinkRefused);
+}

@@ -1,0 +1,154 @@
+// The Windows program driven from its command line, each run a process of
+// its own (program_on_simulator, beside this test) on the simulated device:
+// the usage and a wrong option in a message box, unattended updates and
+// refusals, and the exit status of each.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/exit_status.h"
+#include "forms/win32/wide_text.h"
+#include "tests/win32/win32_test_support.h"
+
+namespace {
+
+using forms::win32::Cp1252ToWide;
+using kst_test::kMessageBoxTextId;
+using kst_test::WindowText;
+
+constexpr DWORD kRunLimitMs = 180000;  // a whole update takes about 40 s
+
+struct Box {
+  std::string caption;
+  std::string text;
+};
+
+struct ProgramRun {
+  DWORD status = 0;
+  std::vector<Box> boxes;  // each message box the program showed, in order
+};
+
+struct Search {
+  DWORD process;
+  HWND found;
+};
+
+// The process's visible message box, if one is open.
+HWND MessageBoxOf(DWORD process) {
+  Search search{process, nullptr};
+  EnumWindows(
+      [](HWND hwnd, LPARAM param) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(param);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(hwnd, &owner);
+        wchar_t name[16] = {};
+        GetClassNameW(hwnd, name, 16);
+        if (owner != s->process || std::wstring(name) != L"#32770" || !IsWindowVisible(hwnd)) {
+          return TRUE;
+        }
+        s->found = hwnd;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+std::wstring ProgramPath() {
+  wchar_t path[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring folder(path);
+  folder.resize(folder.find_last_of(L"\\/") + 1);
+  return folder + L"program_on_simulator.exe";
+}
+
+// Runs the program on a device of the given "serial/major.minor" with
+// options; press_ok: the test closes each box with OK, as a user would.
+ProgramRun RunProgram(const std::string& device, const std::string& options, bool press_ok) {
+  ProgramRun run;
+  std::wstring command = L"\"" + ProgramPath() + L"\" " + Cp1252ToWide(device + " " + options);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process)) {
+    ADD_FAILURE() << "cannot start the program: error " << GetLastError();
+    return run;
+  }
+  HWND seen = nullptr;
+  const DWORD start = GetTickCount();
+  while (WaitForSingleObject(process.hProcess, 50) == WAIT_TIMEOUT) {
+    if (GetTickCount() - start > kRunLimitMs) {
+      ADD_FAILURE() << "the program did not end within " << kRunLimitMs << " ms";
+      TerminateProcess(process.hProcess, 99);
+      WaitForSingleObject(process.hProcess, INFINITE);
+      break;
+    }
+    HWND box = MessageBoxOf(process.dwProcessId);
+    if (box == nullptr || box == seen) continue;
+    seen = box;
+    Sleep(200);  // lets the box get its renamed buttons and its text
+    run.boxes.push_back(Box{WindowText(box), WindowText(GetDlgItem(box, kMessageBoxTextId))});
+    if (press_ok) PostMessageW(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+  }
+  GetExitCodeProcess(process.hProcess, &run.status);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return run;
+}
+
+constexpr const char* kGoodDevice = "412345678/3.4";
+
+TEST(WindowsCommandLineTest, HelpShowsTheUsageInABoxWithoutTheTerminal) {
+  const ProgramRun run = RunProgram(kGoodDevice, "--help", true);
+  EXPECT_EQ(run.status, static_cast<DWORD>(kExitUpdated));
+  ASSERT_EQ(run.boxes.size(), 1U);
+  EXPECT_EQ(run.boxes[0].caption, "Kst90VIIMj3_5Daz");
+  EXPECT_NE(run.boxes[0].text.find("--port COMn"), std::string::npos) << run.boxes[0].text;
+  EXPECT_EQ(run.boxes[0].text.find("--terminal"), std::string::npos) << run.boxes[0].text;
+}
+
+// --terminal means nothing to a window: a wrong option like any other.
+TEST(WindowsCommandLineTest, WrongOptionShowsTheErrorWithTheUsage) {
+  for (const char* options : {"--terminal", "--port COM0", "--lang de", "--baud 12345"}) {
+    const ProgramRun run = RunProgram(kGoodDevice, options, true);
+    EXPECT_EQ(run.status, static_cast<DWORD>(kExitStartUpError)) << options;
+    ASSERT_EQ(run.boxes.size(), 1U) << options;
+    EXPECT_EQ(run.boxes[0].text.rfind("Kst90VIIMj3_5Daz: ", 0), 0U) << run.boxes[0].text;
+    EXPECT_NE(run.boxes[0].text.find("Usage: "), std::string::npos) << run.boxes[0].text;
+  }
+}
+
+// Nobody touches the window: the program goes through the steps, its
+// boxes are answered or close by themselves, and it ends with the status.
+struct UnattendedCase {
+  const char* label;
+  const char* device;
+  const char* options;
+  int status;
+  std::size_t boxes;
+};
+
+class UnattendedTest : public ::testing::TestWithParam<UnattendedCase> {};
+
+TEST_P(UnattendedTest, EndsWithTheAttemptsStatus) {
+  const UnattendedCase& c = GetParam();
+  const ProgramRun run = RunProgram(c.device, c.options, false);
+  EXPECT_EQ(run.status, static_cast<DWORD>(c.status));
+  EXPECT_EQ(run.boxes.size(), c.boxes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, UnattendedTest,
+    ::testing::Values(
+        UnattendedCase{"Updated", kGoodDevice, "--port COM4 --yes --lang en", kExitUpdated, 0},
+        UnattendedCase{"UpdatedFast", kGoodDevice, "--port COM4 --yes --fast", kExitUpdated, 0},
+        // No closes the wizard; Yes goes back to step 6, which waits for the user.
+        UnattendedCase{"SerialNumberNo", "399999999/3.4", "--port COM4 --no", kExitSerialNumber, 1},
+        UnattendedCase{"AlreadyUpdatedYes", "412345678/3.5", "--port com4 --yes", kExitNotOlder, 1},
+        UnattendedCase{"PortNotListed", kGoodDevice, "--port COM7 --yes", kExitStartUpError, 0}),
+    [](const auto& test_case) { return std::string(test_case.param.label); });
+
+}  // namespace
