@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Draws the program's pictures from the SVG below and writes them to
 # resources/: the maker's logo banner and the about box logo (JPEG), the
-# connection picture (JPEG) and the window icon (.ico of 16, 32 and 48 px,
-# and a 48 px PNG). Needs rsvg-convert and ImageMagick's convert.
+# connection picture (JPEG), the window icon (.ico of 16, 32 and 48 px, and a
+# 48 px PNG) and the desktop menu's icons (SVG, and PNGs in icons/ for the
+# hicolor theme's sizes). Needs rsvg-convert and ImageMagick's convert.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=resources
@@ -77,3 +78,9 @@ for size in 16 32 48; do
 done
 cp "$work/icon_48.png" "$out/icon_48.png"
 convert "$work/icon_16.png" "$work/icon_32.png" "$work/icon_48.png" "$out/icon.ico"
+
+printf '%s\n' "$icon" > "$out/icon.svg"
+mkdir -p "$out/icons"
+for size in 16 24 32 48 64 128 256; do
+  rsvg-convert -w "$size" -h "$size" "$work/icon.svg" -o "$out/icons/$size.png"
+done

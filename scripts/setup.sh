@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the builds, tests and tools need (only those
-# missing), then configures and builds the given presets (default: linux).
+# Installs the Debian packages the builds, tests, tools and release packages
+# need (only those missing), then configures and builds the given presets
+# (default: linux; --packages-only: none).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,6 +10,7 @@ packages=(
   g++-mingw-w64-x86-64 wine wine64
   libgtk-3-dev xvfb xauth xdotool imagemagick librsvg2-bin
   tmux python3
+  help2man dpkg-dev lintian desktop-file-utils zip unzip
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -23,6 +25,7 @@ if ((${#missing[@]})); then
     "${missing[@]}" >/dev/null
 fi
 
+[ "${1:-}" != --packages-only ] || exit 0
 presets=("$@")
 ((${#presets[@]})) || presets=(linux)
 for preset in "${presets[@]}"; do

@@ -47,6 +47,7 @@ constexpr const char* kUsage =
     "  --unplug-after N   hang up the line after receiving N bytes\n"
     "  --wrong-rate-ack   answer 158 with 132 and a refusal (the rate changes all the same)\n"
     "  --keep-rate        answer 158 with 132 twice and keep the rate\n"
+    "  --load FILE        start with the memories a --dump wrote (identity data included)\n"
     "  --dump FILE        write both memories to FILE at exit\n"
     "  --log              print every byte received and sent at exit\n"
     "  --timeline FILE    write when each byte reached the other side to FILE at exit:\n"
@@ -66,6 +67,7 @@ struct Options {
   sim::DeviceConfig config;
   sim::Faults faults;
   std::optional<std::size_t> unplug_after;
+  std::optional<std::string> load;
   std::optional<std::string> dump;
   std::optional<std::string> timeline;
   bool log = false;
@@ -126,6 +128,9 @@ std::optional<Options> Parse(int argc, char** argv) {
       const auto v = Number<std::size_t>(value);
       ok = v.has_value();
       o.unplug_after = v;
+    } else if (arg == "--load") {
+      ok = has_value;
+      o.load = std::string(value);
     } else if (arg == "--dump") {
       ok = has_value;
       o.dump = std::string(value);
@@ -223,6 +228,13 @@ int main(int argc, char** argv) {
   try {
     sim::LoaderDevice device(options->config);
     device.faults() = options->faults;
+    if (options->load) {
+      std::ifstream memories(*options->load);
+      if (!device.LoadMemories(memories)) {
+        std::cerr << "kst90-sim: " << *options->load << " is not a memory dump\n";
+        return 2;
+      }
+    }
     sim::PtyServer server(device);
     std::optional<ComAttachment> attachment;
     std::cout << "kst90-sim: serving " << server.HostPath() << std::endl;

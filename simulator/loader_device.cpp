@@ -1,6 +1,10 @@
 #include "simulator/loader_device.h"
 
+#include <charconv>
 #include <cstdio>
+#include <sstream>
+#include <string>
+#include <string_view>
 
 namespace sim {
 
@@ -15,6 +19,14 @@ std::optional<std::uint8_t> HexDigitValue(std::uint8_t c) {
   if (c >= '0' && c <= '9') return static_cast<std::uint8_t>(c - '0');
   if (c >= 'A' && c <= 'F') return static_cast<std::uint8_t>(c - 'A' + 10);
   return std::nullopt;
+}
+
+// A whole string of hexadecimal digits, as the dump writes them.
+std::optional<unsigned> HexNumber(std::string_view text) {
+  unsigned value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
 }
 
 char HexDigit(unsigned value) {
@@ -272,6 +284,45 @@ void LoaderDevice::DumpMemories(std::ostream& out) const {
     out << cell;
   }
   out << '\n';
+}
+
+bool LoaderDevice::LoadMemories(std::istream& in) {
+  std::array<std::uint16_t, kProgramWords> program{};
+  std::array<std::uint8_t, kDataBytes> data{};
+  std::size_t program_cells = 0;
+  std::size_t data_cells = 0;
+  bool in_data = false;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line == "program memory (words)") continue;
+    if (line == "data memory (bytes)") {
+      in_data = true;
+      continue;
+    }
+    // "ADDR: CELL CELL ...", each line starting where the previous ended.
+    std::istringstream cells(line);
+    std::string address_text;
+    if (!(cells >> address_text) || address_text.back() != ':') return false;
+    address_text.pop_back();
+    const std::optional<unsigned> address = HexNumber(address_text);
+    if (address != (in_data ? data_cells : program_cells)) return false;
+    std::string cell;
+    while (cells >> cell) {
+      const std::optional<unsigned> value = HexNumber(cell);
+      if (!value || cell.size() != (in_data ? 2u : 4u)) return false;
+      if (in_data) {
+        if (data_cells == kDataBytes) return false;
+        data[data_cells++] = static_cast<std::uint8_t>(*value);
+      } else {
+        if (program_cells == kProgramWords) return false;
+        program[program_cells++] = static_cast<std::uint16_t>(*value);
+      }
+    }
+  }
+  if (program_cells != kProgramWords || data_cells != kDataBytes) return false;
+  program_ = program;
+  data_ = data;
+  return true;
 }
 
 }  // namespace sim

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <istream>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -108,6 +109,10 @@ class LoaderDevice {
   void PrintLog(std::ostream& out) const;
   // Both memories in hexadecimal, 8 words or 16 bytes to a line.
   void DumpMemories(std::ostream& out) const;
+  // Both memories from what DumpMemories wrote, every cell of them: a
+  // device as an earlier session left it. False, the memories unchanged,
+  // when the text is not such a dump.
+  bool LoadMemories(std::istream& in);
 
  private:
   enum class State {

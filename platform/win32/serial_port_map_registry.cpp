@@ -40,8 +40,9 @@ std::optional<std::vector<SerialPortMapValue>> RegistrySerialPortMap::Read() {
       capacity *= 2;  // retry this value with room enough
       continue;
     }
-    if (status != ERROR_SUCCESS) break;
     ++index;
+    if (status == ERROR_MORE_DATA) continue;  // no port name: the ports after it still count
+    if (status != ERROR_SUCCESS) break;
     if (type != REG_SZ && type != REG_EXPAND_SZ) continue;
     name.resize(name_size);
     data.resize(data_size);

@@ -12,6 +12,24 @@ namespace win32 {
 
 namespace {
 
+// Our copies of the system's structures and numbers must match it exactly:
+// they travel to the system as they are.
+static_assert(sizeof(Dcb) == sizeof(DCB));
+static_assert(sizeof(CommTimeouts) == sizeof(COMMTIMEOUTS));
+static_assert(kDtrControlDisable == DTR_CONTROL_DISABLE && kRtsControlEnable == RTS_CONTROL_ENABLE);
+static_assert(kNoParity == NOPARITY && kOddParity == ODDPARITY && kEvenParity == EVENPARITY);
+static_assert(kOneStopBit == ONESTOPBIT && kTwoStopBits == TWOSTOPBITS);
+static_assert(kPurgeTxAbort == PURGE_TXABORT && kPurgeRxAbort == PURGE_RXABORT &&
+              kPurgeTxClear == PURGE_TXCLEAR && kPurgeRxClear == PURGE_RXCLEAR);
+static_assert(
+    kErrorFileNotFound == ERROR_FILE_NOT_FOUND && kErrorAccessDenied == ERROR_ACCESS_DENIED &&
+    kErrorInvalidHandle == ERROR_INVALID_HANDLE &&
+    kErrorNotEnoughMemory == ERROR_NOT_ENOUGH_MEMORY && kErrorGenFailure == ERROR_GEN_FAILURE &&
+    kErrorSharingViolation == ERROR_SHARING_VIOLATION &&
+    kErrorInvalidParameter == ERROR_INVALID_PARAMETER && kErrorSemTimeout == ERROR_SEM_TIMEOUT &&
+    kErrorOperationAborted == ERROR_OPERATION_ABORTED && kErrorIoDevice == ERROR_IO_DEVICE &&
+    kErrorDeviceNotConnected == ERROR_DEVICE_NOT_CONNECTED);
+
 HANDLE ToHandle(PortHandle port) {
   return reinterpret_cast<HANDLE>(port);
 }

@@ -72,6 +72,18 @@ TEST_F(RegistryMap, ReadsStringValuesInRegistryOrder) {
                             {long_name, "COM9"}}));
 }
 
+// A value too large to be a port name is passed over; the ports after it
+// are still listed.
+TEST_F(RegistryMap, AnOversizedValueDoesNotHideTheRest) {
+  const std::string blob(3 << 20, 'x');
+  ASSERT_EQ(
+      ::RegSetValueExA(key_, "\\Device\\Huge", 0, REG_BINARY,
+                       reinterpret_cast<const BYTE*>(blob.data()), static_cast<DWORD>(blob.size())),
+      ERROR_SUCCESS);
+  SetString("\\Device\\Serial0", "COM1");
+  EXPECT_EQ(Read(), (Values{{"\\Device\\Serial0", "COM1"}}));
+}
+
 TEST_F(RegistryMap, MissingKeyIsNoMap) {
   platform::win32::RegistrySerialPortMap map(HKEY_CURRENT_USER, subkey_ + "\\Absent");
   EXPECT_FALSE(map.Read().has_value());

@@ -190,4 +190,37 @@ TEST(LoaderDeviceTest, LogsAndDumpsWhatHappened) {
             std::string::npos);
 }
 
+// A dump read back gives the same device; anything else leaves it as it was.
+TEST(LoaderDeviceTest, LoadsWhatItDumped) {
+  LoaderDevice written = AwakeDevice({.serial_number = 423456789});
+  Exchange(written,
+           "\x83\x90\x8D"
+           "6CF1522D\x8B"
+           "7A5C");  // a program word, and data byte 0x7A := 0x5C
+  std::ostringstream dump;
+  written.DumpMemories(dump);
+
+  LoaderDevice loaded({.version_major = 2, .version_minor = 0});
+  std::istringstream in(dump.str());
+  ASSERT_TRUE(loaded.LoadMemories(in));
+  EXPECT_EQ(loaded.program(), written.program());
+  EXPECT_EQ(loaded.data(), written.data());
+
+  const std::string text = dump.str();
+  const std::string broken[] = {
+      text.substr(0, text.size() - 4),                            // cut short
+      text + "100: 00\n",                                         // one byte too many
+      std::string(text).replace(text.find("0008:"), 5, "0010:"),  // a line out of place
+      std::string(text).replace(text.find(" FFFF"), 5, " FFZF"),  // not hexadecimal
+      std::string(text).replace(text.find(" FFFF"), 5, " FFF"),   // a cell too short
+  };
+  for (const std::string& bad : broken) {
+    LoaderDevice untouched;
+    std::istringstream bad_in(bad);
+    EXPECT_FALSE(untouched.LoadMemories(bad_in)) << bad.substr(0, 80);
+    EXPECT_EQ(untouched.data(), LoaderDevice().data());
+    EXPECT_EQ(untouched.program(), LoaderDevice().program());
+  }
+}
+
 }  // namespace
