@@ -28,7 +28,7 @@ std::int32_t WaitForPowerOn(CP04& link, platform::Clock& clock, bool live, std::
   std::int32_t code = kLinkNoReply;
   std::uint32_t next = clock.GetTickCount();
   for (int tick = 1; tick <= kPowerOnTicks; ++tick) {
-    next += kPowerOnTickMs;
+    next += interval_ms::kPowerOn;
     const std::uint32_t now = clock.GetTickCount();
     if (static_cast<std::int32_t>(next - now) > 0) clock.Sleep(next - now);
     code = link.Connect(kConnectSeconds);

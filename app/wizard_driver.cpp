@@ -12,13 +12,13 @@ bool WizardDriver::Act(forms::Form& form, forms::UserActions& user) {
   if (!launching_ || wizard == nullptr) return false;
   bool acted = false;
   switch (wizard->Step) {
-    case 1:
-    case 2:
-    case 3:
-    case 4:
+    case step::kLanguage:
+    case step::kWelcome:
+    case step::kPreparation:
+    case step::kPcConnection:
       acted = user.Click(wizard->ButtonSuivant);
       break;
-    case 5: {
+    case step::kPort: {
       const forms::StringList& entries = wizard->ListBoxSelectLangPort.Items();
       for (int i = 0; i < entries.Count(); ++i) {
         if (TFormMj::PortNumberOf(entries[i]) != port_) continue;
@@ -38,7 +38,7 @@ bool WizardDriver::Act(forms::Form& form, forms::UserActions& user) {
       wizard->Close();
       return true;
     }
-    case 6:
+    case step::kLaunch:
       acted = user.Click(wizard->ButtonSuivant);
       launching_ = false;
       break;

@@ -42,7 +42,7 @@ Seconds RateSwitchWork(Seconds turnaround, Seconds new_byte_time) {
   return 5 * kByteTime + turnaround + 3 * new_byte_time + 2 * (turnaround + new_byte_time);
 }
 
-std::vector<const char*> ImageRows(const char (*image)[55]) {
+std::vector<const char*> ImageRows(const ImageRow* image) {
   std::vector<const char*> rows;
   for (; (*image)[0] != '\0'; ++image) rows.push_back(*image);
   return rows;

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "wizard/firmware_images.h"
+
 namespace bench {
 
 using Seconds = std::chrono::duration<double>;
@@ -30,7 +32,7 @@ Seconds RowWork(const char* row, Seconds turnaround, Seconds byte_time = kByteTi
 Seconds RateSwitchWork(Seconds turnaround, Seconds new_byte_time);
 
 // The rows of one image, up to the NUL row that ends it.
-std::vector<const char*> ImageRows(const char (*image)[55]);
+std::vector<const char*> ImageRows(const ImageRow* image);
 
 // For each program word of the rows in order, whether it is the first of its row.
 std::vector<bool> FirstWordsOfRows(const std::vector<const char*>& rows);

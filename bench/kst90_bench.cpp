@@ -23,6 +23,7 @@
 #include "bench/child.h"
 #include "bench/floors.h"
 #include "wizard/firmware_images.h"
+#include "wizard/step_table.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -43,10 +44,15 @@ constexpr const char* kUsage =
     "  --mode LIST           default (9600 baud, a row a tick), fast (--fast, 115200)\n"
     "                        or a rate for --baud, comma-separated (default,fast)\n";
 
+// The wizard's timer on the power-on wait, the device check and programming.
+constexpr std::chrono::milliseconds kPowerOnTick{interval_ms::kPowerOn};
+constexpr std::chrono::milliseconds kCheckTick{interval_ms::kDeviceCheck};
+constexpr std::chrono::milliseconds kRowTick{interval_ms::kProgramming};
+
 struct Image {
   char name;
   int variant;
-  const char (*rows)[55];
+  const ImageRow* rows;
 };
 
 struct Options {
@@ -394,9 +400,9 @@ bool Measure(const Options& options, const Image& image, int turnaround, int rat
   // The floors, from the image and the line.
   const Seconds t = std::chrono::milliseconds(turnaround);
   const std::vector<const char*> rows = ImageRows(image.rows);
-  // Programming: in the default mode a row a 100 ms tick, each tick running
-  // its row to the end; in a faster one the change of rate, then the rows
-  // back to back at the new rate, with no timer in between.
+  // Programming: in the default mode a row a tick, each tick running its
+  // row to the end; in a faster one the change of rate, then the rows back
+  // to back at the new rate, with no timer in between.
   const Seconds byte_time = rate == 0 ? kByteTime : ByteTime(rate);
   const auto programming_floor = [&](Seconds per_exchange) {
     std::vector<Seconds> works;
@@ -406,17 +412,17 @@ bool Measure(const Options& options, const Image& image, int turnaround, int rat
       for (const Seconds work : works) sum += work;
       return sum;
     }
-    return TickedFloor(works, 100ms);
+    return TickedFloor(works, kRowTick);
   };
   const Seconds programming_ticks = programming_floor(t);
   const Seconds row_pacing =
-      rate == 0 ? static_cast<double>(rows.size()) * Seconds(100ms) : Seconds(0);
-  // Power-on: the first tick after 2250 ms, a purge of one second, the
-  // wake-up and its answer. Check: four ticks of 200 ms, the last one
+      rate == 0 ? static_cast<double>(rows.size()) * Seconds(kRowTick) : Seconds(0);
+  // Power-on: the first tick, a purge of one second, the wake-up and its
+  // answer. Check: four ticks, the last one
   // unlocking and starting programming (two commands, two answers).
-  const Seconds power_on_pacing = Seconds(2250ms) + Seconds(1000ms);
+  const Seconds power_on_pacing = Seconds(kPowerOnTick) + Seconds(1000ms);
   const Seconds power_on_ticks = power_on_pacing + 2 * kByteTime + t;
-  const Seconds check_pacing = 4 * Seconds(200ms);
+  const Seconds check_pacing = 4 * Seconds(kCheckTick);
   const Seconds check_ticks = check_pacing + 2 * (2 * kByteTime + t);
   const Seconds total_ticks = power_on_ticks + check_ticks + programming_ticks;
 

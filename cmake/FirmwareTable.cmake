@@ -1,4 +1,4 @@
-# Turns the two Intel HEX firmware images into one C++ table of 55-byte rows:
+# Turns the two Intel HEX firmware images into one C++ table of image rows:
 # the rows of image A, a NUL row, the rows of image B, a NUL row.
 # Run as a script, so a cross-build needs no tool of its own:
 #   cmake -DIMAGE_A=a.hex -DIMAGE_B=b.hex -DOUTPUT=firmware_images.cpp -P FirmwareTable.cmake
@@ -20,8 +20,9 @@ function(read_image path rows count)
     if(line STREQUAL "")
       continue()
     endif()
-    # A row holds at most 54 characters and its NUL; the wizard decodes only
-    # upper-case hex, so anything else would be programmed wrongly.
+    # A row (kImageRowSize, 55 bytes) holds at most 54 characters and its NUL;
+    # the wizard decodes only upper-case hex, so anything else would be
+    # programmed wrongly.
     string(LENGTH "${line}" length)
     if(length GREATER 54 OR NOT line MATCHES "^:[0-9A-F]+$")
       message(FATAL_ERROR "${path}: not an upper-case Intel HEX record of at most 54 characters: ${line}")
@@ -43,13 +44,13 @@ math(EXPR start_b "${count_a} + 1")
 file(WRITE "${OUTPUT}.tmp" "// Generated from the firmware images by cmake/FirmwareTable.cmake; do not edit.
 #include \"wizard/firmware_images.h\"
 
-const char FirmwareRows[][55] = {
+const ImageRow FirmwareRows[] = {
 ${rows_a}    \"\",
 ${rows_b}    \"\",
 };
 
-const char (*const FirmwareImageA)[55] = FirmwareRows;
-const char (*const FirmwareImageB)[55] = FirmwareRows + ${start_b};
+const ImageRow* const FirmwareImageA = FirmwareRows;
+const ImageRow* const FirmwareImageB = FirmwareRows + ${start_b};
 ")
 # Rewriting only on change keeps an unchanged table from being recompiled.
 file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)

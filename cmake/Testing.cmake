@@ -22,6 +22,9 @@ function(kst_add_test)
     # The labels pass through three rounds of CMake argument parsing on their
     # way into the generated test script; each round halves the escapes.
     string(REPLACE ";" "\\\\\\\\\\\\\\\\;" labels "${T_LABELS}")
-    gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 30 PROPERTIES LABELS "${labels}")
+    # Parametrised cases are named by their suites' name generators; the
+    # printed parameter stays out of ctest's names.
+    gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 30 NO_PRETTY_VALUES
+                         PROPERTIES LABELS "${labels}")
   endif()
 endfunction()

@@ -13,7 +13,7 @@
 
 #include "app/read_language_setting.h"
 #include "fuzz/fuzz_check.h"
-#include "tests/support/fake_system_services.h"
+#include "testkit/fake_system_services.h"
 
 using kst_fuzz::Require;
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "tests/support/headless_wizard.h"
+#include "testkit/headless_wizard.h"
 #include "wizard/text_catalogue.h"
 
 using kst_fuzz::Require;

@@ -1,6 +1,6 @@
 // The row decoder fed any image rows: a wizard brought to the programming
 // step against the simulated device programs up to four rows of the input,
-// each in a buffer of exactly one row's 55 bytes so that the sanitizer
+// each in a buffer of exactly one row's kImageRowSize bytes so that the sanitizer
 // catches a read past it. Whatever the rows say, no program word may go
 // outside 48..7103, no data byte address outside 0..255, and the serial
 // number the device carries must stay as it was.
@@ -14,15 +14,13 @@
 
 #include "fuzz/fuzz_check.h"
 #include "simulator/loader_device.h"
-#include "tests/support/headless_wizard.h"
+#include "testkit/headless_wizard.h"
 
 using kst_fuzz::Require;
 
 namespace {
 
-constexpr std::size_t kRowBytes = 55;
 constexpr int kMaxRows = 4;
-constexpr int kDevicePort = 4;
 constexpr std::uint32_t kLimitMs = 10 * 60 * 1000;
 
 std::int32_t DigitValue(std::uint8_t c) {
@@ -60,21 +58,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzedDataProvider input(data, size);
   std::vector<std::unique_ptr<char[]>> rows;
   while (static_cast<int>(rows.size()) < kMaxRows && input.remaining_bytes() > 0) {
-    auto row = std::make_unique<char[]>(kRowBytes);  // zero-filled, as an image row ends
-    const std::vector<std::uint8_t> bytes = input.ConsumeBytes<std::uint8_t>(kRowBytes);
+    auto row = std::make_unique<char[]>(kImageRowSize);  // zero-filled, as an image row ends
+    const std::vector<std::uint8_t> bytes = input.ConsumeBytes<std::uint8_t>(kImageRowSize);
     for (std::size_t i = 0; i < bytes.size(); ++i) row[i] = static_cast<char>(bytes[i]);
     rows.push_back(std::move(row));
   }
   if (rows.empty()) return 0;
 
   kst_test::HeadlessWizard w;
-  w.port_map.Set({{"\\Device\\Silabser0", "COM4"}});
-  sim::LoaderDevice& device = w.serial.AddDevice(kDevicePort);
+  sim::LoaderDevice& device = w.AddDeviceOnAdapter();
   const auto identity_before = device.data();
   TFormMj& form = w.Start();
   for (int step = 1; step <= 6; ++step)
     Require(w.backend.Click(form.ButtonSuivant), "the wizard walks to the power-on step");
-  Require(w.backend.RunUntil([&] { return form.Step == 9; }, kLimitMs),
+  Require(w.backend.RunUntil([&] { return form.Step == step::kProgramming; }, kLimitMs),
           "the device reaches programming");
 
   for (std::size_t i = 0; i < rows.size(); ++i) form.ImageLines[i] = rows[i].get();
@@ -82,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool ended = w.backend.RunUntil(
       [&] {
         return !w.backend.Dialogs().empty() ||
-               (form.Step == 10 && !form.TimerGestionSerie.Enabled());
+               (form.Step == step::kResult && !form.TimerGestionSerie.Enabled());
       },
       kLimitMs);
   Require(ended, "the rows end in a dialog or on the last step");

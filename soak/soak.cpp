@@ -1,5 +1,6 @@
 #include "soak/soak.h"
 
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <sstream>
@@ -9,11 +10,7 @@
 #include "forms/application.h"
 #include "forms/headless/headless_backend.h"
 #include "forms/text.h"
-#include "platform/memory_port_map.h"
-#include "platform/services.h"
-#include "platform/virtual_clock.h"
-#include "simulator/simulated_serial.h"
-#include "tests/support/fake_system_services.h"
+#include "testkit/simulated_machine.h"
 #include "wizard/Tformmj.h"
 #include "wizard/text_catalogue.h"
 
@@ -21,25 +18,18 @@ namespace kst_soak {
 
 namespace {
 
-constexpr int kDevicePort = 4;
+constexpr int kDevicePort = kst_test::SimulatedMachine::kAdapterCom;
 constexpr std::uint32_t kUpdateLimitMs = 10 * 60 * 1000;  // far beyond any update
-constexpr std::uint32_t kPowerOnTickMs = 2250;
-constexpr int kPowerOnTicks = 20;
 
 // One bench per run: the wizard on virtual time, a device behind the maker's
 // adapter on COM4. The forms can be destroyed before the serial ports, to
 // see what they leave open.
-struct Bench {
-  platform::VirtualClock clock;
-  sim::SimulatedSerial serial{clock};
-  platform::MemoryPortMap port_map;
-  kst_test::FakeSystemServices system;
-  platform::Services services{serial, clock, port_map, system};
+struct Bench : kst_test::SimulatedMachine {
   forms::HeadlessBackend backend{clock};
   std::optional<forms::Application> app;
 
   Bench() {
-    port_map.Set({{"\\Device\\Serial0", "COM1"}, {"\\Device\\Silabser0", "COM4"}});
+    ListAdapter();
     app.emplace(backend);
     backend.SetDialogHandler([](const forms::DialogRequest& request) {
       return request.buttons == forms::MsgDlgButtons::Ok ? forms::ModalResult::Ok
@@ -56,15 +46,15 @@ struct Bench {
 
   // From the port step (5) or the launch step (6) to the power-on wait.
   bool Launch(TFormMj& form) {
-    while (form.Step < 7) {
+    while (form.Step < step::kPowerOn) {
       if (!backend.Click(form.ButtonSuivant)) return false;
     }
-    return form.Step == 7;
+    return form.Step == step::kPowerOn;
   }
 
   bool Finished(const TFormMj& form, std::size_t dialogs_before) const {
     return backend.Dialogs().size() > dialogs_before ||
-           (form.Step == 10 && !form.TimerGestionSerie.Enabled());
+           (form.Step == step::kResult && !form.TimerGestionSerie.Enabled());
   }
 
   // Runs until the attempt ends: a new dialog answered, or the last step reached.
@@ -124,7 +114,7 @@ Reference UpdateWithoutFault(std::uint8_t variant) {
   sim::LoaderDevice& device = bench.serial.AddDevice(kDevicePort, config);
   TFormMj& form = bench.Start();
   Reference reference{};
-  if (!bench.Launch(form) || !bench.RunAttempt(form, 0) || form.Step != 10 ||
+  if (!bench.Launch(form) || !bench.RunAttempt(form, 0) || form.Step != step::kResult ||
       !bench.backend.Dialogs().empty()) {
     throw std::runtime_error("kst90-soak: an update without faults did not succeed");
   }
@@ -141,26 +131,140 @@ const std::uint8_t kRefusableCommands[] = {
     sim::kUnlock,       sim::kStartProgramming, sim::kWriteDataByte,   sim::kReadVariant,
     sim::kReadDataByte, sim::kReadIdentity,     sim::kWriteProgramWord};
 
+// A fault being armed for one run: what it may change, and what the run
+// does on its behalf.
+struct Arming {
+  Arming(std::mt19937_64& random_in, const Reference& reference_in, Bench& bench_in,
+         sim::LoaderDevice& device_in, const sim::DeviceConfig& config_in,
+         std::ostringstream& description_in)
+      : random(random_in),
+        reference(reference_in),
+        bench(bench_in),
+        device(&device_in),
+        config(config_in),
+        description(description_in) {}
+
+  std::mt19937_64& random;
+  const Reference& reference;
+  Bench& bench;
+  sim::LoaderDevice* device;
+  sim::DeviceConfig config;  // the device's, before the fault
+  std::ostringstream& description;
+  // Set once the device has received this many bytes of the update.
+  std::optional<std::size_t> from_byte;
+  std::function<void(sim::LoaderDevice&)> at_byte;
+  // The device switched on this long after Connection.
+  std::optional<std::uint32_t> switch_on_after_ms;
+  // The one outcome this run can end in, when the arming knows it.
+  std::optional<Outcome> expected;
+};
+
+void ArmSilence(Arming& a) {
+  a.device->faults().silent_after_bytes = Uniform(a.random, 1, a.reference.host_bytes - 1);
+  a.description << " after byte " << *a.device->faults().silent_after_bytes;
+}
+
+void ArmRefusal(Arming& a) {
+  if (Uniform(a.random, 0, 1) == 0) {
+    a.device->faults().refused_program_word = Uniform(a.random, 1, a.reference.program_words);
+    a.description << " of program word " << *a.device->faults().refused_program_word;
+    return;
+  }
+  const std::uint8_t command =
+      kRefusableCommands[Uniform(a.random, 0, std::size(kRefusableCommands) - 1)];
+  a.from_byte = Uniform(a.random, 1, a.reference.host_bytes - 1);
+  a.at_byte = [command](sim::LoaderDevice& device) { device.faults().refused_command = command; };
+  a.description << " of command " << int{command} << " from byte " << *a.from_byte;
+}
+
+void ArmGarbage(Arming& a) {
+  a.from_byte = Uniform(a.random, 1, a.reference.host_bytes - 1);
+  a.at_byte = [](sim::LoaderDevice& device) { device.faults().garbage = true; };
+  a.description << " from byte " << *a.from_byte;
+}
+
+void ArmLostByte(Arming& a) {
+  if (Uniform(a.random, 0, 1) == 0) {
+    a.device->faults().lost_byte = Uniform(a.random, 1, a.reference.host_bytes);
+    a.description << " to the device, byte " << *a.device->faults().lost_byte;
+  } else {
+    a.device->faults().lost_reply_byte = Uniform(a.random, 1, a.reference.device_bytes);
+    a.description << " from the device, byte " << *a.device->faults().lost_reply_byte;
+  }
+}
+
+void ArmPulledAdapter(Arming& a) {
+  const std::size_t at = Uniform(a.random, 0, a.reference.host_bytes - 1);
+  if (at == 0)
+    a.bench.serial.Unplug(kDevicePort);
+  else
+    a.bench.serial.UnplugAfterBytes(kDevicePort, at);
+  a.description << " after byte " << at;
+}
+
+void ArmOffDuringPowerOn(Arming& a) {
+  a.device->faults().silent = true;
+  // Half-way between two ticks of the wait, so that the tick it is seen on
+  // is known: up to the last one the update goes on, after it the wait runs out.
+  const std::size_t ticks = Uniform(a.random, 0, kPowerOnTicks + 3);
+  a.switch_on_after_ms = static_cast<std::uint32_t>(ticks) * interval_ms::kPowerOn + 1000;
+  const bool late = *a.switch_on_after_ms > kPowerOnTicks * interval_ms::kPowerOn;
+  a.expected = late ? Outcome::kTimedOutThenRetried : Outcome::kUpdated;
+  a.description << " for " << ticks << " ticks";
+}
+
+void ArmWrongIdentity(Arming& a) {
+  sim::DeviceConfig other = a.config;
+  other.identity = kWrongIdentities[Uniform(a.random, 0, std::size(kWrongIdentities) - 1)];
+  a.device = &a.bench.serial.AddDevice(kDevicePort, other);
+  a.description << " \"" << other.identity << "\"";
+}
+
+// A set of outcomes, one bit each.
+using Outcomes = unsigned;
+constexpr Outcomes Bit(Outcome outcome) {
+  return 1U << static_cast<unsigned>(outcome);
+}
+constexpr Outcomes kUpdated = Bit(Outcome::kUpdated);
+constexpr Outcomes kFailed = Bit(Outcome::kFailedThenRetried);
+constexpr Outcomes kTimedOut = Bit(Outcome::kTimedOutThenRetried);
+constexpr Outcomes kRejected = Bit(Outcome::kRejectedThenRetried);
+
+// Each fault: its name in the report, how a run arms it, and the outcomes
+// it may end in.
+struct FaultRow {
+  FaultKind kind;
+  const char* name;
+  void (*arm)(Arming&);
+  Outcomes outcomes;
+};
+
+constexpr FaultRow kFaultTable[] = {
+    // Silence from the last byte on leaves nothing unanswered: end of
+    // programming has no answer.
+    {FaultKind::kSilence, "silence", ArmSilence, kUpdated | kFailed | kTimedOut},
+    {FaultKind::kRefusal, "refusal", ArmRefusal, kUpdated | kFailed},
+    // Junk read as an identity, a variant or a serial number refuses the device.
+    {FaultKind::kGarbage, "garbage", ArmGarbage, kUpdated | kFailed | kTimedOut | kRejected},
+    {FaultKind::kLostByte, "lost-byte", ArmLostByte, kUpdated | kFailed},
+    {FaultKind::kPulledAdapter, "pulled-adapter", ArmPulledAdapter, kFailed | kTimedOut},
+    {FaultKind::kOffDuringPowerOn, "off-during-power-on", ArmOffDuringPowerOn,
+     kUpdated | kTimedOut},
+    {FaultKind::kWrongIdentity, "wrong-identity", ArmWrongIdentity, kRejected},
+};
+static_assert(std::size(kFaultTable) == kFaultKinds);
+
+const FaultRow& RowOf(FaultKind kind) {
+  for (const FaultRow& row : kFaultTable) {
+    if (row.kind == kind) return row;
+  }
+  throw std::logic_error("kst90-soak: a fault kind without its row");
+}
+
 }  // namespace
 
 const char* FaultName(FaultKind kind) {
-  switch (kind) {
-    case FaultKind::kSilence:
-      return "silence";
-    case FaultKind::kRefusal:
-      return "refusal";
-    case FaultKind::kGarbage:
-      return "garbage";
-    case FaultKind::kLostByte:
-      return "lost-byte";
-    case FaultKind::kPulledAdapter:
-      return "pulled-adapter";
-    case FaultKind::kOffDuringPowerOn:
-      return "off-during-power-on";
-    case FaultKind::kWrongIdentity:
-      return "wrong-identity";
-  }
-  return "?";
+  return RowOf(kind).name;
 }
 
 const char* OutcomeName(Outcome outcome) {
@@ -199,15 +303,10 @@ void Soak::RunOne() {
   };
 
   Bench bench;
-  sim::DeviceConfig config = RandomHealthyDevice(random_);
-  const sim::DeviceConfig healthy = config;
-  if (kind == FaultKind::kWrongIdentity) {
-    config.identity = kWrongIdentities[Uniform(random_, 0, std::size(kWrongIdentities) - 1)];
-  }
-  sim::LoaderDevice* device = &bench.serial.AddDevice(kDevicePort, config);
-  const auto data_before = device->data();
+  const sim::DeviceConfig config = RandomHealthyDevice(random_);
   const Reference& reference = references_[config.variant == 4 ? 1 : 0];
 
+  sim::LoaderDevice& healthy = bench.serial.AddDevice(kDevicePort, config);
   TFormMj& form = bench.Start();
   if (!bench.Launch(form)) {
     problem("the wizard did not reach the power-on step");
@@ -215,76 +314,23 @@ void Soak::RunOne() {
   }
   const std::uint32_t launched_at = bench.clock.Now();
 
-  // Faults that start at a byte of the update are set now; the others once
-  // the update has come that far.
-  std::optional<std::size_t> from_byte;
-  std::optional<std::uint8_t> refuse_from_then;
-  bool garbage_from_then = false;
-  std::optional<std::uint32_t> switch_on_after_ms;
-  switch (kind) {
-    case FaultKind::kSilence:
-      device->faults().silent_after_bytes = Uniform(random_, 1, reference.host_bytes - 1);
-      fault << " after byte " << *device->faults().silent_after_bytes;
-      break;
-    case FaultKind::kRefusal:
-      if (Uniform(random_, 0, 1) == 0) {
-        device->faults().refused_program_word = Uniform(random_, 1, reference.program_words);
-        fault << " of program word " << *device->faults().refused_program_word;
-      } else {
-        refuse_from_then =
-            kRefusableCommands[Uniform(random_, 0, std::size(kRefusableCommands) - 1)];
-        from_byte = Uniform(random_, 1, reference.host_bytes - 1);
-        fault << " of command " << int{*refuse_from_then} << " from byte " << *from_byte;
-      }
-      break;
-    case FaultKind::kGarbage:
-      garbage_from_then = true;
-      from_byte = Uniform(random_, 1, reference.host_bytes - 1);
-      fault << " from byte " << *from_byte;
-      break;
-    case FaultKind::kLostByte:
-      if (Uniform(random_, 0, 1) == 0) {
-        device->faults().lost_byte = Uniform(random_, 1, reference.host_bytes);
-        fault << " to the device, byte " << *device->faults().lost_byte;
-      } else {
-        device->faults().lost_reply_byte = Uniform(random_, 1, reference.device_bytes);
-        fault << " from the device, byte " << *device->faults().lost_reply_byte;
-      }
-      break;
-    case FaultKind::kPulledAdapter: {
-      const std::size_t at = Uniform(random_, 0, reference.host_bytes - 1);
-      if (at == 0)
-        bench.serial.Unplug(kDevicePort);
-      else
-        bench.serial.UnplugAfterBytes(kDevicePort, at);
-      fault << " after byte " << at;
-      break;
-    }
-    case FaultKind::kOffDuringPowerOn: {
-      device->faults().silent = true;
-      // Half-way between two ticks of the wait, so that the tick it is seen
-      // on is known: before the last one the update goes on, after it the
-      // wait runs out.
-      const std::size_t ticks = Uniform(random_, 0, kPowerOnTicks + 3);
-      switch_on_after_ms = static_cast<std::uint32_t>(ticks) * kPowerOnTickMs + 1000;
-      fault << " for " << ticks << " ticks";
-      break;
-    }
-    case FaultKind::kWrongIdentity:
-      fault << " \"" << config.identity << "\"";
-      break;
-  }
+  // Armed once the wizard waits for the device: faults that start at a byte
+  // of the update are set when the update has come that far.
+  const FaultRow& row = RowOf(kind);
+  Arming arming(random_, reference, bench, healthy, config, fault);
+  row.arm(arming);
+  sim::LoaderDevice* device = arming.device;
+  const auto data_before = device->data();
 
   bool ended = true;
-  if (from_byte) {
-    const std::size_t at = *from_byte;
+  if (arming.from_byte) {
+    const std::size_t at = *arming.from_byte;
     ended = bench.backend.RunUntil(
         [&] { return bench.Finished(form, 0) || device->BytesReceived() >= at; }, kUpdateLimitMs);
-    if (refuse_from_then) device->faults().refused_command = *refuse_from_then;
-    if (garbage_from_then) device->faults().garbage = true;
+    arming.at_byte(*device);
   }
-  if (switch_on_after_ms) {
-    bench.backend.RunFor(*switch_on_after_ms - (bench.clock.Now() - launched_at));
+  if (arming.switch_on_after_ms) {
+    bench.backend.RunFor(*arming.switch_on_after_ms - (bench.clock.Now() - launched_at));
     device->faults().silent = false;
   }
   ended = ended && bench.RunAttempt(form, 0);
@@ -295,33 +341,32 @@ void Soak::RunOne() {
   if (dialogs > 1) problem(std::to_string(dialogs) + " dialogs for one failure");
   if (!SerialNumberKept(*device, data_before)) problem("the serial number changed");
   const bool whole_image = HoldsWholeImage(*device, reference);
-  const bool updated = whole_image && HoldsVersion(*device, 3, 5);
+  const bool updated = whole_image && HoldsVersion(*device, kInstalledMajor, kInstalledMinor);
   // Cut short between its two bytes, the stamp keeps the old major.
-  const bool stamp_cut = whole_image && HoldsVersion(*device, config.version_major, 5);
+  const bool stamp_cut =
+      whole_image && HoldsVersion(*device, config.version_major, kInstalledMinor);
   if (!updated && !stamp_cut && !HoldsVersion(*device, config.version_major, config.version_minor))
     problem("the device holds neither its old version nor the whole update");
 
   Outcome outcome = Outcome::kUpdated;
   if (dialogs == 0) {
-    if (form.Step != 10 || !updated) problem("no dialog, yet the device was not updated");
+    if (form.Step != step::kResult || !updated)
+      problem("no dialog, yet the device was not updated");
   } else {
     const forms::DialogRequest& request = bench.backend.Dialogs()[0].request;
     if (request.buttons == forms::MsgDlgButtons::Ok) {
       outcome = Outcome::kTimedOutThenRetried;
-      if (form.Step != 5) problem("after the time-out the wizard is not on the port step");
+      if (form.Step != step::kPort)
+        problem("after the time-out the wizard is not on the port step");
     } else {
       outcome = request.text == MsgTransmissionFailed[0] ? Outcome::kFailedThenRetried
                                                          : Outcome::kRejectedThenRetried;
-      if (form.Step != 6) problem("after Yes the wizard is not on the launch step");
+      if (form.Step != step::kLaunch) problem("after Yes the wizard is not on the launch step");
     }
   }
-  if (kind == FaultKind::kWrongIdentity && outcome != Outcome::kRejectedThenRetried)
-    problem("a device with another identity was not rejected");
-  if (switch_on_after_ms) {
-    const bool late = *switch_on_after_ms > kPowerOnTicks * kPowerOnTickMs;
-    if (late != (outcome == Outcome::kTimedOutThenRetried))
-      problem(late ? "no time-out for a device switched on too late"
-                   : "a device switched on in time was not updated");
+  if ((row.outcomes & Bit(outcome)) == 0 || (arming.expected && outcome != *arming.expected)) {
+    problem(std::string("ended as ") + OutcomeName(outcome) +
+            (arming.expected ? std::string(", not as ") + OutcomeName(*arming.expected) : ""));
   }
   ++tally_.outcomes[static_cast<std::size_t>(outcome)];
 
@@ -330,7 +375,7 @@ void Soak::RunOne() {
     // on (or takes a good one) and tries again.
     bench.serial.PlugIn(kDevicePort);
     if (kind == FaultKind::kWrongIdentity) {
-      device = &bench.serial.AddDevice(kDevicePort, healthy);
+      device = &bench.serial.AddDevice(kDevicePort, config);
     } else {
       device->faults() = sim::Faults{};
     }
@@ -346,10 +391,11 @@ void Soak::RunOne() {
           dialogs_now[1].request.text !=
               forms::Format(MsgAlreadyUpdated[0], CP04::DeviceName(), CP04::DeviceName()))
         problem("the retry on an updated device did not say so");
-    } else if (dialogs_now.size() != 1 || form.Step != 10) {
+    } else if (dialogs_now.size() != 1 || form.Step != step::kResult) {
       problem("the retry on a healthy device failed");
     }
-    if (!HoldsWholeImage(*device, reference) || !HoldsVersion(*device, 3, 5) ||
+    if (!HoldsWholeImage(*device, reference) ||
+        !HoldsVersion(*device, kInstalledMajor, kInstalledMinor) ||
         !SerialNumberKept(*device, data_before_retry)) {
       problem("the retry did not leave the whole update in the device");
     }

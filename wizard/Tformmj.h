@@ -22,6 +22,7 @@
 #include "forms/timer.h"
 #include "link/Com_p04.h"
 #include "platform/services.h"
+#include "wizard/step_table.h"
 #include "wizard/update_observer.h"
 
 // Messages the update posts to the form (WM_USER + n).
@@ -33,7 +34,6 @@ inline constexpr unsigned WM_DEVICE_REJECTED =
 
 class TFormMj : public forms::Form {
  public:
-  static constexpr int kStepCount = 10;
   static constexpr int kImageRows = 2000;
 
   TFormMj(forms::Application& application, platform::Services& services);
@@ -63,8 +63,8 @@ class TFormMj : public forms::Form {
   std::int32_t Language = 0;                    // 0 French, 1 English
   std::unique_ptr<forms::StringList> PortList;  // sorted serial port entries
   std::string PreferredPort;                    // the maker's adapter's entry, or empty
-  std::int32_t Step = 0;                        // step on screen, 1 to 10
-  std::int32_t SubStep = 0;                     // stage of the device check
+  std::int32_t Step = 0;                        // step on screen, step::kLanguage to kResult
+  std::int32_t SubStep = 0;                     // stage of the device check, check_stage::
   std::int32_t ImageWidth = 0;                  // full width of the connection picture
   std::int32_t SelectedPort = 0;                // COM number of the chosen entry
   std::uint32_t SerialNumber = 0;               // read by the device check

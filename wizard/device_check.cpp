@@ -2,7 +2,7 @@
 
 #include "wizard/update_observer.h"
 
-const char (*ImageForVariant(std::int32_t variant))[55] {
+const ImageRow* ImageForVariant(std::int32_t variant) {
   if (variant >= 1 && variant <= 3) return FirmwareImageA;
   if (variant == 4) return FirmwareImageB;
   return nullptr;
@@ -15,10 +15,12 @@ const char* ImageName(std::int32_t variant) {
 }
 
 std::optional<std::uintptr_t> VersionRefusal(unsigned major, unsigned minor, bool reinstall) {
-  // From 2.0 up to 3.4: 3.5 is what this update installs, and only a
-  // reinstall takes it again.
-  if (major == 2 || (major == 3 && minor <= 4)) return std::nullopt;
-  if (reinstall && major == 3 && minor == 5) return std::nullopt;
+  // From 2.0 up to the version before the one this update installs, which
+  // only a reinstall takes again.
+  constexpr auto kMajor = static_cast<unsigned>(kInstalledMajor);
+  constexpr auto kMinor = static_cast<unsigned>(kInstalledMinor);
+  if (major == 2 || (major == kMajor && minor < kMinor)) return std::nullopt;
+  if (reinstall && major == kMajor && minor == kMinor) return std::nullopt;
   if (major <= 1) return REJECT_TOO_OLD;
   return REJECT_NOT_OLDER;
 }

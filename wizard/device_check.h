@@ -7,13 +7,12 @@
 #include <optional>
 
 #include "wizard/firmware_images.h"
+#include "wizard/step_table.h"
 
-// The power-on wait of step 7: a tick every kPowerOnTickMs, one wake-up
-// attempt of kConnectSeconds on each, kPowerOnTicks ticks at most; the
+// The power-on wait of step 7: a tick every interval_ms::kPowerOn, one
+// wake-up attempt of kConnectSeconds on each, kPowerOnTicks ticks at most; the
 // countdown starts at kPowerOnSeconds and drops kSecondsPerPowerOnTick a tick.
 inline constexpr std::int32_t kConnectSeconds = 1;
-inline constexpr std::uint32_t kPowerOnTickMs = 2250;
-inline constexpr int kPowerOnTicks = 20;
 inline constexpr double kPowerOnSeconds = 30.0;
 inline constexpr double kSecondsPerPowerOnTick = 1.5;
 
@@ -26,7 +25,7 @@ inline bool SerialNumberAccepted(std::uint32_t serial) {
 
 // The image for a hardware variant, and its name ("A", "B"); null for a
 // variant no image fits.
-const char (*ImageForVariant(std::int32_t variant))[55];
+const ImageRow* ImageForVariant(std::int32_t variant);
 const char* ImageName(std::int32_t variant);
 
 // Why a device with this firmware version is refused (REJECT_TOO_OLD,

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr std::size_t kRowSize = sizeof(FirmwareRows[0]);
-
 // Record types; every other type is handled as data.
 constexpr std::int32_t kEndRecord = 0x01;
 constexpr std::int32_t kExtendedAddressRecord = 0x04;
@@ -35,11 +33,7 @@ constexpr bool IsIdentityByte(std::int32_t data_address) {
 
 // Word k of a row's data spans characters 9 + 4k to 12 + 4k, so a row holds
 // at most this many whole words; a larger byte count is not to be believed.
-constexpr std::int32_t kMaxWordsInRow = static_cast<std::int32_t>((kRowSize - 9) / 4);
-
-// The version this update stamps into the device.
-constexpr std::int32_t kInstalledMajor = 3;
-constexpr std::int32_t kInstalledMinor = 5;
+constexpr std::int32_t kMaxWordsInRow = static_cast<std::int32_t>((kImageRowSize - 9) / 4);
 
 // The value of the hexadecimal pair starting at row[at].
 std::int32_t PairAt(const char* row, std::size_t at) {
@@ -50,7 +44,7 @@ std::int32_t PairAt(const char* row, std::size_t at) {
 }  // namespace
 
 bool TFormMj::ChooseImage() {
-  const char(*image)[kRowSize] = ImageForVariant(Variant);
+  const ImageRow* image = ImageForVariant(Variant);
   if (image == nullptr) return false;
 
   int rows = 0;
@@ -108,7 +102,7 @@ bool TFormMj::ProgramNextRow() {
   ProgressBarProgrammation.SetPosition(row_index + 2);
 
   if (type == kEndRecord) {
-    // A device stamped 3.5 must hold the whole image, and only then.
+    // A device stamped with the new version must hold the whole image, and only then.
     if (Link.WriteVersion(kInstalledMajor, kInstalledMinor) != kLinkOk) {
       StopAndReportLinkFailure();
       return false;

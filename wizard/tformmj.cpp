@@ -31,14 +31,14 @@ TFormMj::TFormMj(forms::Application& application, platform::Services& services)
       clock_(services.clock) {
   ApplyDesign();
   PreferredPort.clear();
-  Step = 1;
+  Step = step::kLanguage;
   Language = 0;
   PortList = std::make_unique<forms::StringList>();
   PortList->SetSorted(true);
   ImageWidth = ImageConnectAppareilaPC.Width();
   ScanSerialPorts();
   ShowLanguageStep();
-  TimerGestionSerie.SetInterval(1000);
+  TimerGestionSerie.SetInterval(interval_ms::kPortScan);
   TimerGestionSerie.SetEnabled(true);
   ListBoxSelectLangPort.SetMultiSelect(false, false);
   ListBoxSelectLangPort.SetSorted(false);
@@ -53,8 +53,8 @@ void TFormMj::FormDestroy(forms::Component* /*sender*/) {
   // Quit on the power-on step, or the program ended while an update was under
   // way; an attempt still open on the result screen got every row and the
   // stamp acknowledged, only the end of programming was not sent yet.
-  EndAttempt(
-      AttemptEnd{.outcome = Step == 10 ? AttemptOutcome::Updated : AttemptOutcome::CutShort});
+  EndAttempt(AttemptEnd{.outcome = Step == step::kResult ? AttemptOutcome::Updated
+                                                         : AttemptOutcome::CutShort});
   PortList.reset();
 }
 
@@ -143,6 +143,6 @@ void TFormMj::ApplyDesign() {
     control->SetTabOrder(order++);
   }
 
-  TimerGestionSerie.SetInterval(1000);
+  TimerGestionSerie.SetInterval(interval_ms::kPortScan);
   TimerGestionSerie.OnTimer = [this](forms::Component* sender) { TimerGestionSerieTimer(sender); };
 }

@@ -4,34 +4,34 @@
 
 void TFormMj::ShowCurrentStep() {
   switch (Step) {
-    case 1:
+    case step::kLanguage:
       ShowLanguageStep();
       break;
-    case 2:
+    case step::kWelcome:
       ShowWelcomeStep();
       break;
-    case 3:
+    case step::kPreparation:
       ShowPreparationStep();
       break;
-    case 4:
+    case step::kPcConnection:
       ShowPcConnectionStep();
       break;
-    case 5:
+    case step::kPort:
       ShowPortStep();
       break;
-    case 6:
+    case step::kLaunch:
       ShowLaunchStep();
       break;
-    case 7:
+    case step::kPowerOn:
       ShowPowerOnStep();
       break;
-    case 8:
+    case step::kDeviceCheck:
       ShowDeviceCheckStep();
       break;
-    case 9:
+    case step::kProgramming:
       ShowProgrammingStep();
       break;
-    case 10:
+    case step::kResult:
       ShowResultStep();
       break;
     default:
@@ -42,12 +42,12 @@ void TFormMj::ShowCurrentStep() {
 void TFormMj::NextStep() {
   ++Step;
   // Step 6 needs a chosen port; without one the wizard silently stays on step 5.
-  if (Step == 6 && ListBoxSelectLangPort.ItemIndex() < 0) {
+  if (Step == step::kLaunch && ListBoxSelectLangPort.ItemIndex() < 0) {
     --Step;
     return;
   }
   ShowCurrentStep();
-  if (Step == 7) BeginAttempt();  // the power-on wait has begun
+  if (Step == step::kPowerOn) BeginAttempt();  // the power-on wait has begun
 }
 
 void TFormMj::ButtonSuivantClick(forms::Component* /*sender*/) {
@@ -57,14 +57,14 @@ void TFormMj::ButtonSuivantClick(forms::Component* /*sender*/) {
 void TFormMj::ButtonPrecedantClick(forms::Component* /*sender*/) {
   --Step;
   switch (Step) {
-    case 6:  // Cancel on step 7: the link stays as the power-on wait left it
+    case step::kLaunch:  // Cancel on step 7: the link stays as the power-on wait left it
       TimerGestionSerie.SetEnabled(false);
       EndAttempt(AttemptEnd{.outcome = AttemptOutcome::CutShort});
       ShowLaunchStep();
       break;
-    case 9:                                                        // Yes on step 10: another device
+    case step::kProgramming:                                       // Yes on step 10: another device
       EndAttempt(AttemptEnd{.outcome = AttemptOutcome::Updated});  // when before the end's tick
-      Step = 6;
+      Step = step::kLaunch;
       Link.Disconnect();
       ShowLaunchStep();
       break;
@@ -86,9 +86,9 @@ void TFormMj::SetLanguage(std::int32_t language) {
 
 void TFormMj::ListBoxSelectLangPortClick(forms::Component* /*sender*/) {
   const int selected = ListBoxSelectLangPort.ItemIndex();
-  if (Step == 1) {
+  if (Step == step::kLanguage) {
     SetLanguage(selected);
-  } else if (Step == 5) {
+  } else if (Step == step::kPort) {
     SelectedPort = PortNumberOf(selected >= 0 ? ListBoxSelectLangPort.Items()[selected] : "");
   }
 }

@@ -40,7 +40,7 @@ void TFormMj::WMPowerOnTimeout(forms::Message& /*message*/) {
   forms::MessageDlg(
       App(), forms::Format(MsgConnectionFailed[Language], Link.DeviceName(), Link.DeviceName()),
       MsgDlgType::Error, MsgDlgButtons::Ok);
-  Step = 4;
+  Step = step::kPort - 1;
   NextStep();
 }
 
@@ -64,8 +64,9 @@ void TFormMj::WMDeviceRejected(forms::Message& message) {
       text = MsgInvalidSerialNumber[Language];
       break;
     case REJECT_NOT_OLDER:
-      text = (VersionMajor == 3 && VersionMinor == 5) ? MsgAlreadyUpdated[Language]
-                                                      : MsgNewerInstalled[Language];
+      text = (VersionMajor == kInstalledMajor && VersionMinor == kInstalledMinor)
+                 ? MsgAlreadyUpdated[Language]
+                 : MsgNewerInstalled[Language];
       kind = MsgDlgType::Information;
       break;
     case REJECT_VARIANT:
@@ -84,7 +85,7 @@ void TFormMj::WMDeviceRejected(forms::Message& message) {
 
 void TFormMj::AnotherAttemptOrClose(forms::ModalResult answer) {
   if (answer == forms::ModalResult::Yes) {
-    Step = 5;
+    Step = step::kLaunch - 1;
     NextStep();  // step 6, ready for a new attempt or another device
   } else {
     Close();

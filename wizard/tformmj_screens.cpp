@@ -8,20 +8,12 @@
 using forms::Alignment;
 using forms::Format;
 
-namespace {
-
-// Version that this update installs.
-constexpr int kVersionMajor = 3;
-constexpr int kVersionMinor = 5;
-
-}  // namespace
-
 std::string TFormMj::VersionHeading() const {
-  return Format(TitleUpdateVersion[Language], kVersionMajor, kVersionMinor, Link.DeviceName());
+  return Format(TitleUpdateVersion[Language], kInstalledMajor, kInstalledMinor, Link.DeviceName());
 }
 
 void TFormMj::ShowStepCounter() {
-  EditEtape.SetText(Format(StepCounter[Language], Step, kStepCount));
+  EditEtape.SetText(Format(StepCounter[Language], Step, step::kCount));
 }
 
 void TFormMj::ShowLanguageStep() {
@@ -163,7 +155,7 @@ void TFormMj::ShowPortStep() {
   ButtonPrecedant.SetVisible(true);
   ButtonSuivant.SetEnabled(true);
   TimerGestionSerie.SetEnabled(true);
-  TimerGestionSerie.SetInterval(1000);
+  TimerGestionSerie.SetInterval(interval_ms::kPortScan);
 }
 
 void TFormMj::ShowLaunchStep() {
@@ -216,7 +208,7 @@ void TFormMj::ShowPowerOnStep() {
   // now, on a fresh handle, rather than to the old one.
   if (Link.IsOpen()) Link.Close();
   Link.SetPort(SelectedPort);
-  TimerGestionSerie.SetInterval(kPowerOnTickMs);
+  TimerGestionSerie.SetInterval(interval_ms::kPowerOn);
   TimerGestionSerie.SetEnabled(true);
   ShowStepCounter();
   ListBoxSelectLangPort.SetVisible(false);
@@ -231,9 +223,9 @@ void TFormMj::ShowDeviceCheckStep() {
   LabelBarreProgression.SetVisible(false);
   LabelLigne1.SetVisible(false);
   LabelLigne5.SetVisible(false);
-  SubStep = 0;
+  SubStep = check_stage::kIdentity;
   ButtonQuitter.SetEnabled(false);
-  TimerGestionSerie.SetInterval(200);
+  TimerGestionSerie.SetInterval(interval_ms::kDeviceCheck);
   TimerGestionSerie.SetEnabled(true);
   ListBoxSelectLangPort.SetVisible(false);
 }
@@ -251,7 +243,7 @@ void TFormMj::ShowProgrammingStep() {
   LabelLigne5.SetVisible(true);
   ProgressBarProgrammation.SetVisible(true);
   LabelBarreProgression.SetVisible(true);
-  TimerGestionSerie.SetInterval(RowsBackToBack() ? kBackToBackTickMs : 100);
+  TimerGestionSerie.SetInterval(RowsBackToBack() ? kBackToBackTickMs : interval_ms::kProgramming);
   TimerGestionSerie.SetEnabled(true);
   ShowStepCounter();
   ListBoxSelectLangPort.SetVisible(false);

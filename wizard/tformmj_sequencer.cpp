@@ -10,25 +10,25 @@
 
 void TFormMj::TimerGestionSerieTimer(forms::Component* /*sender*/) {
   switch (Step) {
-    case 1:
-    case 2:
-    case 3:
-    case 4:
+    case step::kLanguage:
+    case step::kWelcome:
+    case step::kPreparation:
+    case step::kPcConnection:
       ScanSerialPorts();
       break;
-    case 5:
+    case step::kPort:
       RefreshPortListBox();
       break;
-    case 7:
+    case step::kPowerOn:
       WaitForPowerOn();
       break;
-    case 8:
+    case step::kDeviceCheck:
       CheckDevice();
       break;
-    case 9:
+    case step::kProgramming:
       ProgramRows();
       break;
-    case 10:
+    case step::kResult:
       EndOfProgramming();
       break;
     default:
@@ -70,7 +70,7 @@ void TFormMj::WaitForPowerOn() {
 
 void TFormMj::CheckDevice() {
   switch (SubStep) {
-    case 0:
+    case check_stage::kIdentity:
       if (Link.CheckIdentity() != kLinkOk) {
         if (Link.LastResult() == kLinkWrongIdentity)
           StopAndReport(WM_DEVICE_REJECTED, REJECT_WRONG_DEVICE);
@@ -78,12 +78,12 @@ void TFormMj::CheckDevice() {
           StopAndReportLinkFailure();
         return;
       }
-      SubStep = 1;
+      SubStep = check_stage::kVariant;
       LabelLigne1.SetCaption(CheckModelCorrect[Language]);
       LabelLigne1.SetVisible(true);
       return;
 
-    case 1:
+    case check_stage::kVariant:
       if (Link.ReadVariant(Variant) != kLinkOk) {
         StopAndReportLinkFailure();
         return;
@@ -93,16 +93,16 @@ void TFormMj::CheckDevice() {
         StopAndReport(WM_DEVICE_REJECTED, REJECT_VARIANT);
         return;
       }
-      SubStep = 2;
+      SubStep = check_stage::kSerialNumber;
       [[fallthrough]];  // a good variant goes straight on to the serial number
 
-    case 2:
+    case check_stage::kSerialNumber:
       if (Link.ReadSerialNumber(SerialNumber) != kLinkOk) {
         StopAndReportLinkFailure();
         return;
       }
       reading_.serial_number = SerialNumber;
-      SubStep = 3;
+      SubStep = check_stage::kVersion;
       // Shown before the range test, so a refused number stays visible behind the dialog.
       LabelLigne2.SetCaption(
           forms::Format(CheckSerialNumber[Language], static_cast<unsigned long>(SerialNumber)));
@@ -111,7 +111,7 @@ void TFormMj::CheckDevice() {
         StopAndReport(WM_DEVICE_REJECTED, REJECT_SERIAL_NUMBER);
       return;
 
-    case 3:
+    case check_stage::kVersion:
       if (Link.ReadVersion(VersionMajor, VersionMinor) != kLinkOk) {
         StopAndReportLinkFailure();
         return;
@@ -123,11 +123,11 @@ void TFormMj::CheckDevice() {
       } else {
         LabelLigne3.SetCaption(CheckVersionBlank[Language]);
         LabelLigne3.SetVisible(true);
-        SubStep = 4;
+        SubStep = check_stage::kStartProgramming;
       }
       return;
 
-    case 4:
+    case check_stage::kStartProgramming:
       LabelLigne4.SetCaption(CheckPreparingTransmission[Language]);
       LabelLigne4.SetVisible(true);
       if (Link.Unlock() != kLinkOk || Link.StartProgramming() != kLinkOk) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/headless_wizard.h"
+#include "testkit/headless_wizard.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "tests/support/headless_wizard.h"
+#include "testkit/headless_wizard.h"
 
 namespace {
 

@@ -19,11 +19,8 @@
 #include "forms/gtk/label_peer.h"
 #include "forms/gtk/list_box_peer.h"
 #include "forms/text.h"
-#include "platform/memory_port_map.h"
-#include "platform/virtual_clock.h"
-#include "simulator/simulated_serial.h"
+#include "testkit/simulated_machine.h"
 #include "tests/gtk/gtk_test_support.h"
-#include "tests/support/fake_system_services.h"
 #include "wizard/Tformmj.h"
 #include "wizard/text_catalogue.h"
 
@@ -33,21 +30,19 @@ using kst_test::Mismatches;
 using kst_test::Pump;
 using kst_test::WindowOf;
 
-constexpr int kDevicePort = 4;
 constexpr const char* kDevice = "Satellite de la KST90 SII";
 
 class GtkWizardTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    backend_ = kst_test::CreateTestBackend(clock_);
+    backend_ = kst_test::CreateTestBackend(machine_.clock);
     if (backend_ == nullptr) GTEST_SKIP() << "no display to open windows on";
-    backend_->SetTimeSkipper([this](std::uint32_t ms) { clock_.Advance(ms); });
+    backend_->SetTimeSkipper([this](std::uint32_t ms) { machine_.clock.Advance(ms); });
     app_ = std::make_unique<forms::Application>(*backend_);
     app_->SetDialogTexts(MessageBoxTexts());
-    port_map_.Set({{"\\Device\\Serial0", "COM1"}, {"\\Device\\Silabser0", "COM4"}});
-    device_ = &serial_.AddDevice(kDevicePort, DeviceToUpdate());
-    app_->CreateForm(FormMj, services_);
-    app_->CreateForm(FormAPropos, services_.system);
+    device_ = &machine_.AddDeviceOnAdapter(DeviceToUpdate());
+    app_->CreateForm(FormMj, machine_.services);
+    app_->CreateForm(FormAPropos, machine_.services.system);
     FormMj->Show();
     ASSERT_TRUE(
         Pump(*backend_, [] { return gtk_widget_get_mapped(GTK_WIDGET(WindowOf(*FormMj))); }));
@@ -99,16 +94,20 @@ class GtkWizardTest : public ::testing::Test {
       screen(step);
       Click(form.ButtonSuivant);  // Connection on step 6
     }
-    EXPECT_EQ(form.Step, 7);
+    EXPECT_EQ(form.Step, step::kPowerOn);
     screen(7);
     // Step 8 once the check has shown all its lines.
-    ASSERT_TRUE(Pump(*backend_, [&form] { return form.Step == 8 && form.LabelLigne4.Visible(); }));
+    ASSERT_TRUE(Pump(*backend_, [&form] {
+      return form.Step == step::kDeviceCheck && form.LabelLigne4.Visible();
+    }));
     screen(8);
-    ASSERT_TRUE(Pump(*backend_, [&form] { return form.Step == 9 && form.NextLine >= 100; }));
+    ASSERT_TRUE(Pump(*backend_,
+                     [&form] { return form.Step == step::kProgramming && form.NextLine >= 100; }));
     screen(9);
     VisitAboutBox(language);
-    ASSERT_TRUE(
-        Pump(*backend_, [&form] { return form.Step == 10 && !form.TimerGestionSerie.Enabled(); }));
+    ASSERT_TRUE(Pump(*backend_, [&form] {
+      return form.Step == step::kResult && !form.TimerGestionSerie.Enabled();
+    }));
     screen(10);
     EXPECT_EQ(device_->data()[sim::kVersionMajorAddress], 3);
     EXPECT_EQ(device_->data()[sim::kVersionMinorAddress], 5);
@@ -163,8 +162,8 @@ class GtkWizardTest : public ::testing::Test {
                 dynamic_cast<forms::gtk::ControlPeer&>(*FormAPropos->LabelMel.Peer()).Outer()));
             return G_SOURCE_CONTINUE;
           }
-          if (v->test->system_.opened_urls.empty()) return G_SOURCE_CONTINUE;
-          EXPECT_EQ(v->test->system_.opened_urls, std::vector<std::string>{MailTarget});
+          if (v->test->machine_.system.opened_urls.empty()) return G_SOURCE_CONTINUE;
+          EXPECT_EQ(v->test->machine_.system.opened_urls, std::vector<std::string>{MailTarget});
           // Centred over the wizard.
           int x = 0, y = 0, wizard_x = 0, wizard_y = 0;
           gtk_window_get_position(box, &x, &y);
@@ -188,11 +187,7 @@ class GtkWizardTest : public ::testing::Test {
     EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(WindowOf(*FormAPropos))));
   }
 
-  platform::VirtualClock clock_;
-  sim::SimulatedSerial serial_{clock_};
-  platform::MemoryPortMap port_map_;
-  kst_test::FakeSystemServices system_;
-  platform::Services services_{serial_, clock_, port_map_, system_};
+  kst_test::SimulatedMachine machine_;
   std::unique_ptr<forms::gtk::GtkBackend> backend_;
   std::unique_ptr<forms::Application> app_;  // goes before the backend
   sim::LoaderDevice* device_ = nullptr;
@@ -202,7 +197,7 @@ class GtkWizardOutcomeTest : public GtkWizardTest {
  protected:
   sim::DeviceConfig DeviceToUpdate() const override {
     sim::DeviceConfig updated;
-    updated.version_minor = 5;  // 3.5 already
+    updated.version_minor = kInstalledMinor;  // already the version this update installs
     return updated;
   }
 };
@@ -210,7 +205,7 @@ class GtkWizardOutcomeTest : public GtkWizardTest {
 TEST_F(GtkWizardOutcomeTest, AlreadyUpdatedDeviceIsReportedInABoxAndYesLeadsToStepSix) {
   TFormMj& form = *FormMj;
   for (int step = 1; step <= 6; ++step) Click(form.ButtonSuivant);
-  ASSERT_EQ(form.Step, 7);
+  ASSERT_EQ(form.Step, step::kPowerOn);
   bool answered = false;
   const auto answer = [&answered, this]() {
     GtkDialog* dialog = kst_test::OpenDialog();
@@ -235,7 +230,7 @@ TEST_F(GtkWizardOutcomeTest, AlreadyUpdatedDeviceIsReportedInABoxAndYesLeadsToSt
         return (*static_cast<std::function<bool()>*>(data))() ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
       },
       &act);
-  ASSERT_TRUE(Pump(*backend_, [&] { return answered && form.Step == 6; }));
+  ASSERT_TRUE(Pump(*backend_, [&] { return answered && form.Step == step::kLaunch; }));
   EXPECT_EQ(kst_test::OpenDialog(), nullptr);
   Screen(form, "fr_step06_after_refusal");
   EXPECT_FALSE(form.ButtonPrecedant.Visible());

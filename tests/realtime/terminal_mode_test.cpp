@@ -111,6 +111,9 @@ TEST_P(TerminalModeTest, KeysWithoutEchoThenSettingsPutBack) {
 }
 
 // Exit ("E[x]it") and Ctrl-C, which the terminal turns into SIGINT.
-INSTANTIATE_TEST_SUITE_P(Ends, TerminalModeTest, ::testing::Values("x", "\x03"));
+INSTANTIATE_TEST_SUITE_P(Ends, TerminalModeTest, ::testing::Values("x", "\x03"),
+                         [](const ::testing::TestParamInfo<const char*>& tested) {
+                           return std::string(tested.param) == "x" ? "Exit" : "CtrlC";
+                         });
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include "platform/memory_port_map.h"
 #include "platform/virtual_clock.h"
 #include "simulator/simulated_serial.h"
-#include "tests/support/fake_system_services.h"
+#include "testkit/fake_system_services.h"
 
 namespace {
 

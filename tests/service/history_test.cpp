@@ -8,7 +8,7 @@
 #include <regex>
 #include <sstream>
 
-#include "tests/support/fake_system_services.h"
+#include "testkit/fake_system_services.h"
 
 namespace {
 

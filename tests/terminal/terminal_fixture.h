@@ -15,11 +15,7 @@
 #include "app/service_report.h"
 #include "app/wizard_driver.h"
 #include "forms/terminal/terminal_backend.h"
-#include "platform/memory_port_map.h"
-#include "platform/services.h"
-#include "platform/virtual_clock.h"
-#include "simulator/simulated_serial.h"
-#include "tests/support/fake_system_services.h"
+#include "testkit/simulated_machine.h"
 
 namespace kst_test {
 
@@ -39,12 +35,7 @@ class VirtualWait final : public forms::InputWait {
   platform::VirtualClock& clock_;
 };
 
-struct TerminalRun {
-  platform::VirtualClock clock;
-  sim::SimulatedSerial serial{clock};
-  platform::MemoryPortMap port_map;
-  FakeSystemServices system;
-  platform::Services services{serial, clock, port_map, system};
+struct TerminalRun : SimulatedMachine {
   VirtualWait wait{clock};
   forms::TerminalOptions options;
   int port = 0;                // --port
@@ -53,10 +44,10 @@ struct TerminalRun {
   std::ostringstream errors;
   bool service_report = false;  // the history and the failure line, as the program has them
 
-  TerminalRun() { port_map.Set({{"\\Device\\Serial0", "COM1"}, {"\\Device\\Silabser0", "COM4"}}); }
+  TerminalRun() { ListAdapter(); }
 
   sim::LoaderDevice& AddDevice(sim::DeviceConfig config = {}) {
-    return serial.AddDevice(4, config);
+    return serial.AddDevice(kAdapterCom, config);
   }
 
   // Runs the program to its end with script as its input; returns the exit status.

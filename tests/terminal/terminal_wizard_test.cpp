@@ -43,6 +43,10 @@ sim::DeviceConfig Version(std::uint8_t major, std::uint8_t minor) {
   return sim::DeviceConfig{.version_major = major, .version_minor = minor};
 }
 
+void PrintTo(const OutcomeCase& c, std::ostream* out) {
+  *out << c.label;
+}
+
 class OutcomeTest : public ::testing::TestWithParam<OutcomeCase> {};
 
 // With --port the terminal goes through steps 1 to 6 by itself; the input
@@ -85,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   kExitSerialNumber,
                                   "Le num\xC3\xA9ro de s\xC3\xA9rie"},
                       OutcomeCase{"AlreadyUpdated",
-                                  Version(3, 5),
+                                  Version(kInstalledMajor, kInstalledMinor),
                                   {},
                                   ModalResult::No,
                                   kExitNotOlder,
@@ -134,6 +138,10 @@ struct ImageCase {
   const char* hex_file;
 };
 
+void PrintTo(const ImageCase& c, std::ostream* out) {
+  *out << "variant " << int{c.variant} << ", " << c.hex_file;
+}
+
 class FullUpdateTest : public ::testing::TestWithParam<ImageCase> {};
 
 // A whole update typed ahead as a script, in English: the answers wait for
@@ -160,7 +168,10 @@ TEST_P(FullUpdateTest, ScriptTypedAheadUpdatesTheDeviceAndQuitsOnNo) {
 
 INSTANTIATE_TEST_SUITE_P(BothImages, FullUpdateTest,
                          ::testing::Values(ImageCase{1, "firmware_a.hex"},
-                                           ImageCase{4, "firmware_b.hex"}));
+                                           ImageCase{4, "firmware_b.hex"}),
+                         [](const ::testing::TestParamInfo<ImageCase>& tested) {
+                           return "Variant" + std::to_string(tested.param.variant);
+                         });
 
 // On a terminal the bar is redrawn in place, and the screen it stands on
 // is not printed again for it.

@@ -11,20 +11,15 @@
 
 #include "app/exit_status.h"
 #include "forms/win32/wide_text.h"
+#include "tests/win32/win32_test_support.h"
 
 namespace {
 
 using forms::win32::Cp1252ToWide;
-using forms::win32::WideToCp1252;
+using kst_test::kMessageBoxTextId;
+using kst_test::WindowText;
 
 constexpr DWORD kRunLimitMs = 180000;  // a whole update takes about 40 s
-constexpr int kMessageBoxTextId = 0xFFFF;
-
-std::string TextOf(HWND hwnd) {
-  wchar_t buffer[2048] = {};
-  GetWindowTextW(hwnd, buffer, 2048);
-  return WideToCp1252(buffer);
-}
 
 struct Box {
   std::string caption;
@@ -110,7 +105,7 @@ ProgramRun RunProgram(const std::string& device, const std::string& options, boo
     if (box == nullptr || box == seen) continue;
     seen = box;
     Sleep(200);  // lets the box get its renamed buttons and its text
-    run.boxes.push_back(Box{TextOf(box), TextOf(GetDlgItem(box, kMessageBoxTextId))});
+    run.boxes.push_back(Box{WindowText(box), WindowText(GetDlgItem(box, kMessageBoxTextId))});
     if (press_ok) PostMessageW(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
   }
   GetExitCodeProcess(process.hProcess, &run.status);

@@ -10,11 +10,8 @@
 
 #include "app/program_entry.h"
 #include "app/windows_entry.h"
-#include "platform/memory_port_map.h"
 #include "platform/native_clock.h"
-#include "platform/virtual_clock.h"
-#include "simulator/simulated_serial.h"
-#include "tests/support/fake_system_services.h"
+#include "testkit/simulated_machine.h"
 
 int WINAPI WinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, LPSTR /*command_line*/,
                    int /*show*/) {
@@ -28,21 +25,16 @@ int WINAPI WinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, LPSTR /*comma
   }
   words.erase(words.begin() + 1);
 
-  platform::VirtualClock clock;
-  sim::SimulatedSerial serial{clock};
-  platform::MemoryPortMap port_map;
-  kst_test::FakeSystemServices system;
-  port_map.Set({{"\\Device\\Serial0", "COM1"}, {"\\Device\\Silabser0", "COM4"}});
+  kst_test::SimulatedMachine machine;
   sim::DeviceConfig device;
   device.serial_number = static_cast<std::uint32_t>(serial_number);
   device.version_major = static_cast<std::uint8_t>(major);
   device.version_minor = static_cast<std::uint8_t>(minor);
-  serial.AddDevice(4, device);
-  platform::Services services{serial, clock, port_map, system};
+  machine.AddDeviceOnAdapter(device);
   // The device lives in virtual time; the window, its timers and the driver in real time.
   const auto front_end_clock = platform::CreateNativeClock();
 
   const std::vector<const char*> argv = ArgumentPointers(words);
-  return ProgramEntry(static_cast<int>(words.size()), argv.data(), WindowsEntryPoint(), services,
-                      *front_end_clock);
+  return ProgramEntry(static_cast<int>(words.size()), argv.data(), WindowsEntryPoint(),
+                      machine.services, *front_end_clock);
 }

@@ -19,35 +19,17 @@
 #include "forms/win32/picture.h"
 #include "forms/win32/wide_text.h"
 #include "forms/win32/win32_backend.h"
+#include "tests/win32/win32_test_support.h"
 
 namespace {
 
 using forms::ModalResult;
+using kst_test::kMessageBoxTextId;
+using kst_test::OpenMessageBox;
+using kst_test::WindowText;
 
 constexpr unsigned kFirstFormMessage = 1025;  // WM_USER + 1, the dialog manager's DM_SETDEFID
 constexpr unsigned kSecondFormMessage = 1030;
-constexpr int kMessageBoxTextId = 0xFFFF;
-
-std::string TextOf(HWND hwnd) {
-  wchar_t buffer[512] = {};
-  GetWindowTextW(hwnd, buffer, 512);
-  return forms::win32::WideToCp1252(buffer);
-}
-
-HWND OpenMessageBox() {
-  HWND found = nullptr;
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND hwnd, LPARAM param) -> BOOL {
-        wchar_t name[16] = {};
-        GetClassNameW(hwnd, name, 16);
-        if (std::wstring(name) != L"#32770" || !IsWindowVisible(hwnd)) return TRUE;
-        *reinterpret_cast<HWND*>(param) = hwnd;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&found));
-  return found;
-}
 
 // A form with a default button and a fast timer; each test scripts the ticks.
 class ProbeForm : public forms::Form {
@@ -145,10 +127,10 @@ TEST_F(Win32BackendTest, MessageBoxKeepsTicksAndMessagesGoingAndShowsFrenchButto
     }
     HWND box = OpenMessageBox();
     if (box == nullptr || ++ticks_while_open < 3) return;
-    caption = TextOf(box);
-    text = TextOf(GetDlgItem(box, kMessageBoxTextId));
-    yes = TextOf(GetDlgItem(box, IDYES));
-    no = TextOf(GetDlgItem(box, IDNO));
+    caption = WindowText(box);
+    text = WindowText(GetDlgItem(box, kMessageBoxTextId));
+    yes = WindowText(GetDlgItem(box, IDYES));
+    no = WindowText(GetDlgItem(box, IDNO));
     PostMessageW(GetDlgItem(box, IDNO), BM_CLICK, 0, 0);
   };
   Run();
@@ -173,8 +155,8 @@ TEST_F(Win32BackendTest, AFailingHandlerIsReportedUnderTheTitleAndTheLoopGoesOn)
       return;
     }
     if (HWND box = OpenMessageBox()) {
-      caption = TextOf(box);
-      text = TextOf(GetDlgItem(box, kMessageBoxTextId));
+      caption = WindowText(box);
+      text = WindowText(GetDlgItem(box, kMessageBoxTextId));
       PostMessageW(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
     } else if (!caption.empty() && ++ticks_after_report == 2) {
       form->Close();

@@ -23,11 +23,8 @@
 #include "forms/text.h"
 #include "forms/win32/wide_text.h"
 #include "forms/win32/win32_backend.h"
-#include "platform/memory_port_map.h"
-#include "platform/virtual_clock.h"
-#include "simulator/simulated_serial.h"
-#include "tests/support/fake_system_services.h"
-#include "tests/win32/model_check.h"
+#include "testkit/simulated_machine.h"
+#include "tests/win32/win32_test_support.h"
 #include "wizard/Tformmj.h"
 #include "wizard/text_catalogue.h"
 
@@ -35,40 +32,20 @@ namespace {
 
 using forms::win32::Cp1252ToWide;
 using forms::win32::WideToCp1252;
+using kst_test::kMessageBoxTextId;
+using kst_test::OpenMessageBox;
+using kst_test::WindowText;
 
-constexpr int kDeviceCom = 4;
+constexpr int kDeviceCom = kst_test::SimulatedMachine::kAdapterCom;
 constexpr DWORD kSettleMs = 400;         // lets the windows repaint before a look
 constexpr DWORD kStageLimitMs = 120000;  // the power-on wait alone takes 45 s
 constexpr UINT kDriverPeriodMs = 50;
-constexpr int kMessageBoxTextId = 0xFFFF;
 
 struct Stage {
   std::string shot;  // checkpoint name; empty: no checkpoint
   std::function<bool()> ready;
   std::function<void()> act;
 };
-
-std::string TextOf(HWND hwnd) {
-  wchar_t buffer[1024] = {};
-  GetWindowTextW(hwnd, buffer, 1024);
-  return WideToCp1252(buffer);
-}
-
-// The visible message box of this thread, if one is open.
-HWND OpenMessageBox() {
-  HWND found = nullptr;
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND hwnd, LPARAM param) -> BOOL {
-        wchar_t name[16] = {};
-        GetClassNameW(hwnd, name, 16);
-        if (std::wstring(name) != L"#32770" || !IsWindowVisible(hwnd)) return TRUE;
-        *reinterpret_cast<HWND*>(param) = hwnd;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&found));
-  return found;
-}
 
 class Walkthrough {
  public:
@@ -126,12 +103,12 @@ class Walkthrough {
   void CheckBox(const char* caption, const std::vector<std::pair<int, const char*>>& buttons,
                 const std::string& text) {
     HWND box = OpenMessageBox();
-    Check(TextOf(box) == caption, "message box caption '" + TextOf(box) + "'");
+    Check(WindowText(box) == caption, "message box caption '" + WindowText(box) + "'");
     for (const auto& [id, label] : buttons) {
-      Check(TextOf(GetDlgItem(box, id)) == label,
-            std::string("message box button '") + TextOf(GetDlgItem(box, id)) + "'");
+      Check(WindowText(GetDlgItem(box, id)) == label,
+            std::string("message box button '") + WindowText(GetDlgItem(box, id)) + "'");
     }
-    const std::string shown = TextOf(GetDlgItem(box, kMessageBoxTextId));
+    const std::string shown = WindowText(GetDlgItem(box, kMessageBoxTextId));
     Check(shown == text, "message box text '" + shown + "'");
     Check(!IsWindowEnabled(Native(*FormMj)), "the wizard takes input behind the message box");
   }
@@ -260,7 +237,8 @@ class Walkthrough {
         {"step2", step(2), [this] { Key(WM_CHAR, 's'); }},
         {"step3", step(3), [this, &w] { Click(w->ButtonSuivant); }},
         {"step4", step(4), [this, &w] { Click(w->ButtonSuivant); }},
-        {"step5", [&w] { return w->Step == 5 && w->ListBoxSelectLangPort.ItemIndex() >= 0; },
+        {"step5",
+         [&w] { return w->Step == step::kPort && w->ListBoxSelectLangPort.ItemIndex() >= 0; },
          [this, &w] { Click(w->ButtonSuivant); }},
         {"step6", step(6), [this, &w] { Click(w->ButtonAPropos); }},
         // The about box, modal and centred over the wizard; Enter presses OK.
@@ -297,13 +275,14 @@ class Walkthrough {
         {"step9",
          [&w] {
            const auto& bar = w->ProgressBarProgrammation;
-           return w->Step == 9 && bar.Position() * 3 >= bar.Max();
+           return w->Step == step::kProgramming && bar.Position() * 3 >= bar.Max();
          },
          nullptr},
-        {"step10", [&w] { return w->Step == 10 && !w->TimerGestionSerie.Enabled(); },
+        {"step10", [&w] { return w->Step == step::kResult && !w->TimerGestionSerie.Enabled(); },
          [this, &w] {
            const auto& data = serial_.Device(kDeviceCom).data();
-           Check(data[sim::kVersionMajorAddress] == 3 && data[sim::kVersionMinorAddress] == 5,
+           Check(data[sim::kVersionMajorAddress] == kInstalledMajor &&
+                     data[sim::kVersionMinorAddress] == kInstalledMinor,
                  "the device does not hold version 3.5 after the update");
            Click(w->ButtonPrecedant);  // Yes: another device
          }},
@@ -316,7 +295,7 @@ class Walkthrough {
            AnswerBox(IDYES);
          }},
         // A device that stays silent: the power-on wait runs out.
-        {"", [&w] { return w->Step == 6 && OpenMessageBox() == nullptr; },
+        {"", [&w] { return w->Step == step::kLaunch && OpenMessageBox() == nullptr; },
          [this, &w] {
            serial_.Device(kDeviceCom).faults().silent = true;
            Click(w->ButtonSuivant);
@@ -326,7 +305,8 @@ class Walkthrough {
            CheckBox("Erreur", {{IDOK, "OK"}}, forms::Format(MsgConnectionFailed[0], name, name));
            AnswerBox(IDOK);
          }},
-        {"step5-after-timeout", [&w] { return w->Step == 5 && OpenMessageBox() == nullptr; },
+        {"step5-after-timeout",
+         [&w] { return w->Step == step::kPort && OpenMessageBox() == nullptr; },
          [this, &w] { Click(w->ButtonQuitter); }},
     };
   }
@@ -351,17 +331,12 @@ class Walkthrough {
 }  // namespace
 
 int main(int argc, char** argv) {
-  platform::VirtualClock clock;
-  sim::SimulatedSerial serial{clock};
-  platform::MemoryPortMap port_map;
-  kst_test::FakeSystemServices system;
-  port_map.Set({{"\\Device\\Serial0", "COM1"}, {"\\Device\\Silabser0", "COM4"}});
-  serial.AddDevice(kDeviceCom);
-  platform::Services services{serial, clock, port_map, system};
+  kst_test::SimulatedMachine machine;
+  machine.AddDeviceOnAdapter();
 
   forms::win32::Win32Backend backend(GetModuleHandleW(nullptr));
-  Walkthrough walk(backend, serial, system, argc > 1 ? argv[1] : "");
+  Walkthrough walk(backend, machine.serial, machine.system, argc > 1 ? argv[1] : "");
   walk.Start();
-  RunProgram(backend, services);
+  RunProgram(backend, machine.services);
   return walk.Finish();
 }

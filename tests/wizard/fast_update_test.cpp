@@ -30,7 +30,8 @@ TEST_P(FastUpdateTest, DeviceHoldsTheImageAndTheRowsGoBackToBack) {
   TFormMj& form = StartAndConnect();
   form.SetProgrammingRate(GetParam().rate);
 
-  ASSERT_TRUE(w.backend.RunUntil([&] { return form.Step == 9; }, kst_test::kUpdateLimitMs));
+  ASSERT_TRUE(w.backend.RunUntil([&] { return form.Step == step::kProgramming; },
+                                 kst_test::kUpdateLimitMs));
   EXPECT_EQ(device.BaudRate(), static_cast<std::uint32_t>(GetParam().rate));
   // Between the backend's events, the bar is seen at many places on its way.
   std::set<int> positions;
@@ -38,7 +39,7 @@ TEST_P(FastUpdateTest, DeviceHoldsTheImageAndTheRowsGoBackToBack) {
   ASSERT_TRUE(w.backend.RunUntil(
       [&] {
         positions.insert(form.ProgressBarProgrammation.Position());
-        return form.Step == 10 && !form.TimerGestionSerie.Enabled();
+        return form.Step == step::kResult && !form.TimerGestionSerie.Enabled();
       },
       kst_test::kUpdateLimitMs));
   const std::uint32_t programming_ms = w.clock.Now() - programming_start;
@@ -77,19 +78,20 @@ TEST(FastUpdateFallbackTest, AFailedSwitchGoesOnAt9600ToACompletedUpdate) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     kst_test::HeadlessWizard w;
-    sim::LoaderDevice& device = kst_test::AddDevice(w);
+    sim::LoaderDevice& device = w.AddDeviceOnAdapter();
     const auto expected = ExpectedAfterUpdate("firmware_a.hex", device);
     c.fault(w.serial, device);
     TFormMj& form = kst_test::StartAndConnect(w);
     form.SetProgrammingRate(115200);
-    ASSERT_TRUE(w.backend.RunUntil([&] { return form.Step == 9; }, kst_test::kUpdateLimitMs));
+    ASSERT_TRUE(w.backend.RunUntil([&] { return form.Step == step::kProgramming; },
+                                   kst_test::kUpdateLimitMs));
     EXPECT_EQ(device.BaudRate(), 9600u);
     EXPECT_EQ(form.Link.GetSettings().BaudRate, 9600u);
     EXPECT_EQ(form.TimerGestionSerie.Interval(), 100);  // the ticks of the documented path
 
     ASSERT_TRUE(kst_test::RunUpdate(w, form));
     EXPECT_TRUE(w.backend.Dialogs().empty());
-    EXPECT_EQ(form.Step, 10);
+    EXPECT_EQ(form.Step, step::kResult);
     EXPECT_EQ(device.program(), expected.program);
     EXPECT_EQ(device.data(), expected.data);
   }

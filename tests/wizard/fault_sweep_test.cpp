@@ -55,8 +55,8 @@ std::vector<Exchange> ExchangesOf(const std::vector<std::uint8_t>& sent) {
 }
 
 bool StampedThreeFive(const sim::LoaderDevice& device) {
-  return device.data()[sim::kVersionMajorAddress] == 3 &&
-         device.data()[sim::kVersionMinorAddress] == 5;
+  return device.data()[sim::kVersionMajorAddress] == kInstalledMajor &&
+         device.data()[sim::kVersionMinorAddress] == kInstalledMinor;
 }
 
 TEST(FaultSweepTest, EachExchangeCutEndsInOneDialogAndARetryUpdatesTheDevice) {
@@ -64,11 +64,11 @@ TEST(FaultSweepTest, EachExchangeCutEndsInOneDialogAndARetryUpdatesTheDevice) {
   kst_test::DeviceMemories expected{};
   {
     HeadlessWizard clean;
-    sim::LoaderDevice& device = kst_test::AddDevice(clean);
+    sim::LoaderDevice& device = clean.AddDeviceOnAdapter();
     expected = kst_test::ExpectedAfterUpdate("firmware_a.hex", device);
     TFormMj& form = kst_test::StartAndConnect(clean);
     ASSERT_TRUE(kst_test::RunUpdate(clean, form));
-    ASSERT_EQ(form.Step, 10);
+    ASSERT_EQ(form.Step, step::kResult);
     exchanges = ExchangesOf(device.BytesInLog(Direction::kToDevice));
   }
   ASSERT_GT(exchanges.size(), 2420U);
@@ -80,7 +80,7 @@ TEST(FaultSweepTest, EachExchangeCutEndsInOneDialogAndARetryUpdatesTheDevice) {
     SCOPED_TRACE("exchange " + std::to_string(e) + (pulled ? " pulled" : " silent"));
 
     auto w = std::make_unique<HeadlessWizard>();
-    sim::LoaderDevice& device = kst_test::AddDevice(*w);
+    sim::LoaderDevice& device = w->AddDeviceOnAdapter();
     if (pulled) {
       if (cut.offset == 0)
         w->serial.Unplug(kst_test::kDevicePort);
@@ -113,16 +113,16 @@ TEST(FaultSweepTest, EachExchangeCutEndsInOneDialogAndARetryUpdatesTheDevice) {
     // one that is done: that update counts as finished.
     if (!pulled && cut.command == sim::kEndProgramming) {
       EXPECT_TRUE(w->backend.Dialogs().empty());
-      EXPECT_EQ(form.Step, 10);
+      EXPECT_EQ(form.Step, step::kResult);
       continue;
     }
     ASSERT_EQ(w->backend.Dialogs().size(), 1U);
     const std::string& text = w->backend.Dialogs()[0].request.text;
     if (cut.command == sim::kWakeUp) {
-      EXPECT_EQ(form.Step, 5);  // the power-on wait ran out
+      EXPECT_EQ(form.Step, step::kPort);  // the power-on wait ran out
     } else {
       EXPECT_EQ(text, MsgTransmissionFailed[0]);
-      EXPECT_EQ(form.Step, 6);
+      EXPECT_EQ(form.Step, step::kLaunch);
       // Only the end of programming comes after the success screen.
       if (cut.command != sim::kEndProgramming) {
         EXPECT_LT(step_at_dialog, 10);
@@ -132,7 +132,7 @@ TEST(FaultSweepTest, EachExchangeCutEndsInOneDialogAndARetryUpdatesTheDevice) {
     // The technician plugs the adapter back, switches the device on again and retries.
     w->serial.PlugIn(kst_test::kDevicePort);
     device.faults().silent_after_bytes.reset();
-    if (form.Step == 5) {
+    if (form.Step == step::kPort) {
       ASSERT_TRUE(w->backend.Click(form.ButtonSuivant));
     }
     ASSERT_TRUE(w->backend.Click(form.ButtonSuivant));  // Connection
@@ -143,7 +143,7 @@ TEST(FaultSweepTest, EachExchangeCutEndsInOneDialogAndARetryUpdatesTheDevice) {
                 forms::Format(MsgAlreadyUpdated[0], CP04::DeviceName(), CP04::DeviceName()));
     } else {
       ASSERT_EQ(w->backend.Dialogs().size(), 1U);
-      ASSERT_EQ(form.Step, 10);
+      ASSERT_EQ(form.Step, step::kResult);
     }
     ASSERT_EQ(device.program(), expected.program);
     ASSERT_EQ(device.data(), expected.data);

@@ -26,7 +26,7 @@ int HexDigit(char c) {
 
 // Decodes one row, failing the test on anything that is not a well-formed
 // upper-case record with a correct checksum and NUL padding.
-Record Decode(const char (&row)[55], const std::string& where) {
+Record Decode(const ImageRow& row, const std::string& where) {
   const std::string text(row);
   EXPECT_EQ(text.front(), ':') << where;
   for (std::size_t i = text.size(); i < sizeof row; ++i) {
@@ -76,9 +76,9 @@ struct Decoded {
   std::vector<int> data_addresses;
 };
 
-Decoded DecodeImage(const char (*first)[55], const char* name) {
+Decoded DecodeImage(const ImageRow* first, const char* name) {
   Decoded image;
-  const char(*row)[55] = first;
+  const ImageRow* row = first;
   for (; (*row)[0] != '\0'; ++row, ++image.rows) {
     const std::string where = std::string(name) + " row " + std::to_string(image.rows + 1);
     const Record record = Decode(*row, where);
@@ -107,14 +107,15 @@ Decoded DecodeImage(const char (*first)[55], const char* name) {
       }
     }
   }
-  for (int i = 0; i < 55; ++i) EXPECT_EQ((*row)[i], '\0') << name << " closing row";
+  for (std::size_t i = 0; i < kImageRowSize; ++i)
+    EXPECT_EQ((*row)[i], '\0') << name << " closing row";
   return image;
 }
 
 TEST(FirmwareImages, TablesHaveTheShapesTheWizardExpects) {
   const struct {
     const char* name;
-    const char (*first)[55];
+    const ImageRow* first;
     std::size_t rows;
     int program_records;
     int program_words;

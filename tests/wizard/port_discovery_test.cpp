@@ -83,7 +83,7 @@ TEST_F(PortDiscoveryTest, ListFollowsThePortsOnStepsOneToFive) {
   EXPECT_EQ(form.PortList->Count(), 2);  // steps 1 to 4 keep the list current unseen
 
   for (int step = 1; step < 5; ++step) ASSERT_TRUE(w.backend.Click(form.ButtonSuivant));
-  ASSERT_EQ(form.Step, 5);
+  ASSERT_EQ(form.Step, step::kPort);
   auto& list = form.ListBoxSelectLangPort;
   EXPECT_EQ(list.ItemIndex(), 1);             // the adapter, preselected
   ASSERT_TRUE(w.backend.ClickItem(list, 0));  // the user prefers COM1
@@ -105,7 +105,7 @@ TEST_F(PortDiscoveryTest, ListFollowsThePortsOnStepsOneToFive) {
   EXPECT_EQ(list.Items().Count(), 2);
   EXPECT_EQ(list.ItemIndex(), -1);
   ASSERT_TRUE(w.backend.Click(form.ButtonSuivant));
-  EXPECT_EQ(form.Step, 5);
+  EXPECT_EQ(form.Step, step::kPort);
 }
 
 TEST_F(PortDiscoveryTest, AfterCancelTheWakeUpGoesToThePortChosenNext) {
@@ -127,7 +127,7 @@ TEST_F(PortDiscoveryTest, AfterCancelTheWakeUpGoesToThePortChosenNext) {
   ASSERT_TRUE(w.backend.Click(form.ButtonSuivant));
 
   ASSERT_TRUE(RunUpdate(form));
-  EXPECT_EQ(form.Step, 10);
+  EXPECT_EQ(form.Step, step::kResult);
   EXPECT_FALSE(w.serial.IsOpen(1));
   EXPECT_EQ(device.data()[127], 5);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -14,7 +15,7 @@
 
 namespace {
 
-using Row = std::array<char, 55>;
+using Row = std::array<char, kImageRowSize>;
 
 Row MakeRow(const std::string& text) {
   Row row{};
@@ -25,11 +26,19 @@ Row MakeRow(const std::string& text) {
 const char* const kEnd = ":00000001FF";
 
 struct RowCase {
-  const char* label;
+  std::string label;
   std::vector<std::string> rows;
   bool fails;  // ends in the transmission-failure box rather than on step 10
   std::function<void(const sim::LoaderDevice&)> check;
 };
+
+void PrintTo(const RowCase& c, std::ostream* out) {
+  *out << c.label;
+}
+
+std::string CaseName(const ::testing::TestParamInfo<RowCase>& tested) {
+  return tested.param.label;
+}
 
 class RowProgrammingTest : public kst_test::UpdateFixture,
                            public ::testing::WithParamInterface<RowCase> {};
@@ -41,7 +50,8 @@ TEST_P(RowProgrammingTest, WritesWhatTheRowsSay) {
 
   sim::LoaderDevice& device = AddDevice();
   TFormMj& form = StartAndConnect();
-  ASSERT_TRUE(w.backend.RunUntil([&] { return form.Step == 9; }, kst_test::kUpdateLimitMs));
+  ASSERT_TRUE(w.backend.RunUntil([&] { return form.Step == step::kProgramming; },
+                                 kst_test::kUpdateLimitMs));
   for (std::size_t i = 0; i < rows.size(); ++i) form.ImageLines[i] = rows[i].data();
   form.ProgressBarProgrammation.SetMax(static_cast<int>(rows.size()));
 
@@ -51,7 +61,7 @@ TEST_P(RowProgrammingTest, WritesWhatTheRowsSay) {
     EXPECT_EQ(w.backend.Dialogs()[0].request.text, MsgTransmissionFailed[0]);
   } else {
     EXPECT_TRUE(w.backend.Dialogs().empty());
-    EXPECT_EQ(form.Step, 10);
+    EXPECT_EQ(form.Step, step::kResult);
   }
   c.check(device);
 }
@@ -142,7 +152,38 @@ INSTANTIATE_TEST_SUITE_P(
                                 EXPECT_EQ(d.data()[120], 0x4E);  // the serial number is untouched
                                 EXPECT_EQ(d.data()[127], 4);     // still 3.4: no stamp
                               }}),
-    [](const auto& test_case) { return std::string(test_case.param.label); });
+    CaseName);
+
+// A row writing one data byte, 0x5A, at data_address (one word, whose low
+// byte is the data).
+std::string OneDataByte(std::size_t data_address) {
+  char row[24];
+  std::snprintf(row, sizeof row, ":02%04zX005A00", 2 * (8448 + data_address));
+  return row;
+}
+
+// Each byte of the serial number and the version stamp refused on its own,
+// the device's own value kept; the bytes beside them written.
+std::vector<RowCase> DataByteCases() {
+  const std::pair<std::size_t, bool> bytes[] = {
+      {119, false}, {120, true},  {121, true}, {122, true}, {123, true},
+      {124, false}, {125, false}, {126, true}, {127, true}, {128, false}};
+  std::vector<RowCase> cases;
+  for (const auto& [address, refused] : bytes) {
+    cases.push_back(
+        RowCase{"DataByte" + std::to_string(address) + (refused ? "IsRefused" : "IsWritten"),
+                {OneDataByte(address), kEnd},
+                refused,
+                [address = address, refused = refused](const sim::LoaderDevice& d) {
+                  const sim::LoaderDevice fresh(sim::DeviceConfig{});
+                  EXPECT_EQ(d.data()[address], refused ? fresh.data()[address] : 0x5A);
+                }});
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(GuardedBytes, RowProgrammingTest, ::testing::ValuesIn(DataByteCases()),
+                         CaseName);
 
 class ProgressTest : public kst_test::UpdateFixture {};
 
@@ -150,7 +191,8 @@ TEST_F(ProgressTest, TextTrailsTheBarByARow) {
   std::vector<Row> rows{MakeRow(":020060003412"), MakeRow(":020062003412"), MakeRow(kEnd)};
   AddDevice();
   TFormMj& form = StartAndConnect();
-  ASSERT_TRUE(w.backend.RunUntil([&] { return form.Step == 9; }, kst_test::kUpdateLimitMs));
+  ASSERT_TRUE(w.backend.RunUntil([&] { return form.Step == step::kProgramming; },
+                                 kst_test::kUpdateLimitMs));
   for (std::size_t i = 0; i < rows.size(); ++i) form.ImageLines[i] = rows[i].data();
   form.ProgressBarProgrammation.SetMax(3);
 

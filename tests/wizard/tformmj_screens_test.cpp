@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "forms/text.h"
-#include "tests/support/headless_wizard.h"
+#include "testkit/headless_wizard.h"
 
 namespace {
 
@@ -128,9 +128,7 @@ const StepView kForward[] = {
 
 class ScreensTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    w.port_map.Set({{"\\Device\\Serial0", "COM1"}, {"\\Device\\Silabser0", "COM4"}});
-  }
+  void SetUp() override { w.ListAdapter(); }
   kst_test::HeadlessWizard w;
 };
 
@@ -301,7 +299,7 @@ TEST_F(ScreensTest, PowerOnStepResetsItsCountdownAndHandsThePortToTheLink) {
   f.ButtonPrecedantClick(nullptr);  // Cancel
   f.NextStep();                     // Connection again
   EXPECT_EQ(f.ProgressBarProgrammation.Position(), 0);
-  EXPECT_EQ(f.ProgressBarProgrammation.Max(), 20);
+  EXPECT_EQ(f.ProgressBarProgrammation.Max(), kPowerOnTicks);
   EXPECT_FALSE(f.ProgressBarProgrammation.Smooth());
   EXPECT_EQ(f.NextLine, 0);
 }
@@ -338,7 +336,7 @@ TEST_F(ScreensTest, CarriedOverFromEarlierScreens) {
   f.NextStep();
   f.NextStep();                     // step 7
   f.ButtonPrecedantClick(nullptr);  // Cancel: step 6 keeps step 7's bold line 1
-  EXPECT_EQ(f.Step, 6);
+  EXPECT_EQ(f.Step, step::kLaunch);
   EXPECT_EQ(f.LabelLigne1.Font().style, forms::kBold);
   EXPECT_FALSE(f.TimerGestionSerie.Enabled());
   EXPECT_EQ(f.ButtonPrecedant.Caption(),

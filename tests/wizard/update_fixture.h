@@ -11,11 +11,11 @@
 #include <string>
 
 #include "simulator/loader_device.h"
-#include "tests/support/headless_wizard.h"
+#include "testkit/headless_wizard.h"
 
 namespace kst_test {
 
-inline constexpr int kDevicePort = 4;
+inline constexpr int kDevicePort = SimulatedMachine::kAdapterCom;
 // Longer than any update can take in virtual time.
 inline constexpr std::uint32_t kUpdateLimitMs = 10 * 60 * 1000;
 
@@ -47,23 +47,18 @@ inline DeviceMemories ExpectedAfterUpdate(const std::string& hex_file,
       if (word >= 8448) memories.data[word - 8448 + k] = low;
     }
   }
-  memories.data[sim::kVersionMajorAddress] = 3;
-  memories.data[sim::kVersionMinorAddress] = 5;
+  memories.data[sim::kVersionMajorAddress] = kInstalledMajor;
+  memories.data[sim::kVersionMinorAddress] = kInstalledMinor;
   return memories;
-}
-
-inline sim::LoaderDevice& AddDevice(HeadlessWizard& w, sim::DeviceConfig config = {}) {
-  w.port_map.Set({{"\\Device\\Serial0", "COM1"}, {"\\Device\\Silabser0", "COM4"}});
-  return w.serial.AddDevice(kDevicePort, config);
 }
 
 // Starts the wizard and walks it, as the user would, to the power-on step.
 inline TFormMj& StartAndConnect(HeadlessWizard& w) {
   TFormMj& form = w.Start();
   for (int step = 1; step < 6; ++step) EXPECT_TRUE(w.backend.Click(form.ButtonSuivant));
-  EXPECT_EQ(form.Step, 6);
+  EXPECT_EQ(form.Step, step::kLaunch);
   EXPECT_TRUE(w.backend.Click(form.ButtonSuivant));  // Connection
-  EXPECT_EQ(form.Step, 7);
+  EXPECT_EQ(form.Step, step::kPowerOn);
   return form;
 }
 
@@ -73,7 +68,7 @@ inline bool RunUpdate(HeadlessWizard& w, TFormMj& form) {
   return w.backend.RunUntil(
       [&] {
         return w.backend.Dialogs().size() > dialogs ||
-               (form.Step == 10 && !form.TimerGestionSerie.Enabled());
+               (form.Step == step::kResult && !form.TimerGestionSerie.Enabled());
       },
       kUpdateLimitMs);
 }
@@ -81,7 +76,7 @@ inline bool RunUpdate(HeadlessWizard& w, TFormMj& form) {
 class UpdateFixture : public ::testing::Test {
  protected:
   sim::LoaderDevice& AddDevice(sim::DeviceConfig config = {}) {
-    return kst_test::AddDevice(w, config);
+    return w.AddDeviceOnAdapter(config);
   }
   TFormMj& StartAndConnect() { return kst_test::StartAndConnect(w); }
   bool RunUpdate(TFormMj& form) { return kst_test::RunUpdate(w, form); }

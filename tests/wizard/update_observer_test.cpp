@@ -47,7 +47,7 @@ struct ObservedRun {
   std::unique_ptr<kst_test::HeadlessWizard> w = std::make_unique<kst_test::HeadlessWizard>();
 
   TFormMj& Connect(sim::DeviceConfig config = {}, sim::Faults faults = {}) {
-    kst_test::AddDevice(*w, config).faults() = faults;
+    w->AddDeviceOnAdapter(config).faults() = faults;
     w->backend.SetDialogHandler([](const forms::DialogRequest&) { return ModalResult::No; });
     TFormMj& form = w->Start();
     form.SetUpdateObserver(&recorder);
@@ -67,6 +67,10 @@ struct OutcomeCase {
   sim::Faults faults;
   std::vector<std::string> events;
 };
+
+void PrintTo(const OutcomeCase& c, std::ostream* out) {
+  *out << c.label;
+}
 
 class ObserverOutcomeTest : public ::testing::TestWithParam<OutcomeCase> {};
 
@@ -103,7 +107,7 @@ TEST(ObserverTest, CancelOnThePowerOnStepCutsTheAttemptShortAndConnectionStartsA
   ObservedRun run;
   TFormMj& form = run.Connect();
   EXPECT_TRUE(run.w->backend.Click(form.ButtonPrecedant));  // Cancel
-  EXPECT_EQ(form.Step, 6);
+  EXPECT_EQ(form.Step, step::kLaunch);
   EXPECT_TRUE(run.w->backend.Click(form.ButtonSuivant));
   run.RunAndEnd(form);
   EXPECT_EQ(run.recorder.events,
@@ -113,7 +117,8 @@ TEST(ObserverTest, CancelOnThePowerOnStepCutsTheAttemptShortAndConnectionStartsA
 TEST(ObserverTest, ProgramEndedDuringTheUpdateCutsTheAttemptShort) {
   ObservedRun run;
   TFormMj& form = run.Connect();
-  ASSERT_TRUE(run.w->backend.RunUntil([&] { return form.Step == 9; }, kst_test::kUpdateLimitMs));
+  ASSERT_TRUE(run.w->backend.RunUntil([&] { return form.Step == step::kProgramming; },
+                                      kst_test::kUpdateLimitMs));
   run.w.reset();
   EXPECT_EQ(run.recorder.events, (std::vector<std::string>{"start COM4", "cut short"}));
 }
@@ -124,7 +129,8 @@ TEST(ObserverTest, ResultScreenLeftAtOnceCountsAsUpdated) {
   for (const bool another : {true, false}) {
     ObservedRun run;
     TFormMj& form = run.Connect();
-    ASSERT_TRUE(run.w->backend.RunUntil([&] { return form.Step == 10; }, kst_test::kUpdateLimitMs));
+    ASSERT_TRUE(run.w->backend.RunUntil([&] { return form.Step == step::kResult; },
+                                        kst_test::kUpdateLimitMs));
     ASSERT_TRUE(form.TimerGestionSerie.Enabled());
     if (another) {
       EXPECT_TRUE(run.w->backend.Click(form.ButtonPrecedant));  // Yes

@@ -11,6 +11,15 @@
 #include "tests/wizard/update_fixture.h"
 #include "wizard/text_catalogue.h"
 
+namespace forms {
+
+// The answer given to the box, as the refusal cases print it.
+inline void PrintTo(ModalResult result, std::ostream* out) {
+  *out << (result == ModalResult::Yes ? "Yes" : "No");
+}
+
+}  // namespace forms
+
 namespace {
 
 using forms::ModalResult;
@@ -36,6 +45,10 @@ struct ImageCase {
   int rows;
 };
 
+void PrintTo(const ImageCase& c, std::ostream* out) {
+  *out << "variant " << int{c.variant} << ", " << c.hex_file;
+}
+
 class FullUpdateTest : public UpdateFixture, public ::testing::WithParamInterface<ImageCase> {};
 
 TEST_P(FullUpdateTest, DeviceHoldsTheImageAndVersionThreeFive) {
@@ -45,7 +58,7 @@ TEST_P(FullUpdateTest, DeviceHoldsTheImageAndVersionThreeFive) {
 
   ASSERT_TRUE(RunUpdate(form));
   EXPECT_TRUE(w.backend.Dialogs().empty());
-  EXPECT_EQ(form.Step, 10);
+  EXPECT_EQ(form.Step, step::kResult);
   EXPECT_EQ(form.ProgressBarProgrammation.Max(), GetParam().rows);
   EXPECT_EQ(form.LabelTitreEtape.Caption(), "Mise \xE0 jour r\xE9ussie");
   EXPECT_EQ(device.program(), expected.program);
@@ -60,7 +73,7 @@ TEST_P(FullUpdateTest, DeviceHoldsTheImageAndVersionThreeFive) {
 
   // Yes: another device; the loader is left as it should be.
   ASSERT_TRUE(w.backend.Click(form.ButtonPrecedant));
-  EXPECT_EQ(form.Step, 6);
+  EXPECT_EQ(form.Step, step::kLaunch);
   EXPECT_TRUE(EndsWithLeave(device.BytesInLog(Direction::kToDevice)));
   EXPECT_FALSE(device.Awake());
 }
@@ -68,7 +81,10 @@ TEST_P(FullUpdateTest, DeviceHoldsTheImageAndVersionThreeFive) {
 INSTANTIATE_TEST_SUITE_P(BothImages, FullUpdateTest,
                          ::testing::Values(ImageCase{1, "firmware_a.hex", 325},
                                            ImageCase{3, "firmware_a.hex", 325},
-                                           ImageCase{4, "firmware_b.hex", 320}));
+                                           ImageCase{4, "firmware_b.hex", 320}),
+                         [](const ::testing::TestParamInfo<ImageCase>& tested) {
+                           return "Variant" + std::to_string(tested.param.variant);
+                         });
 
 struct RefusalCase {
   const char* label;
@@ -77,6 +93,10 @@ struct RefusalCase {
   MsgDlgType kind;
   bool serial_shown;
 };
+
+void PrintTo(const RefusalCase& c, std::ostream* out) {
+  *out << c.label;
+}
 
 const sim::DeviceConfig kGood;
 
@@ -118,7 +138,7 @@ TEST_P(RefusalTest, OneDialogThenYesLeadsToStepSixAndNoCloses) {
   EXPECT_EQ(device.program(), before);
   EXPECT_FALSE(form.Link.IsOpen());
   if (answer == ModalResult::Yes) {
-    EXPECT_EQ(form.Step, 6);
+    EXPECT_EQ(form.Step, step::kLaunch);
     EXPECT_FALSE(w.app.Terminated());
   } else {
     EXPECT_TRUE(w.app.Terminated());
@@ -140,7 +160,8 @@ INSTANTIATE_TEST_SUITE_P(
                                       MsgInvalidSerialNumber, MsgDlgType::Error, true},
                           RefusalCase{"version19", With("P04", 1, 400000000, 1, 9),
                                       MsgIncompatibleFirmware, MsgDlgType::Error, true},
-                          RefusalCase{"version35", With("P04", 4, 499999999, 3, 5),
+                          RefusalCase{"version35",
+                                      With("P04", 4, 499999999, kInstalledMajor, kInstalledMinor),
                                       MsgAlreadyUpdated, MsgDlgType::Information, true},
                           RefusalCase{"version36", With("P04", 4, 499999999, 3, 6),
                                       MsgNewerInstalled, MsgDlgType::Information, true}),
@@ -163,7 +184,7 @@ TEST_F(UpdateTest, PowerOnWaitTimesOutOnTheTwentiethTick) {
   EXPECT_EQ(w.backend.Dialogs()[0].request.text,
             forms::Format(MsgConnectionFailed[0], kDevice, kDevice));
   EXPECT_EQ(w.backend.Dialogs()[0].request.buttons, MsgDlgButtons::Ok);
-  EXPECT_EQ(form.Step, 5);
+  EXPECT_EQ(form.Step, step::kPort);
   EXPECT_EQ(form.LabelBarreProgression.Caption(),
             "Le temps restant pour allumer votre Satellite de la KST90 SII est de 0.0 s.");
   EXPECT_FALSE(form.Link.IsOpen());
@@ -185,9 +206,12 @@ TEST_P(SwitchedOnTest, DeviceSwitchedOnDuringTheWaitIsFound) {
 
   ASSERT_TRUE(RunUpdate(form));
   EXPECT_TRUE(w.backend.Dialogs().empty());
-  EXPECT_EQ(form.Step, 10);
+  EXPECT_EQ(form.Step, step::kResult);
 }
 
-INSTANTIATE_TEST_SUITE_P(AtTick, SwitchedOnTest, ::testing::Values(1, 5, 20));
+INSTANTIATE_TEST_SUITE_P(AtTick, SwitchedOnTest, ::testing::Values(1, 5, kPowerOnTicks),
+                         [](const ::testing::TestParamInfo<int>& tested) {
+                           return "Tick" + std::to_string(tested.param);
+                         });
 
 }  // namespace

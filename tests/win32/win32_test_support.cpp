@@ -1,4 +1,4 @@
-#include "tests/win32/model_check.h"
+#include "tests/win32/win32_test_support.h"
 
 #include <commctrl.h>
 
@@ -16,13 +16,6 @@ namespace kst_test {
 namespace {
 
 using forms::win32::WideToCp1252;
-
-std::string WindowText(HWND hwnd) {
-  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
-  text.resize(
-      static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
-  return WideToCp1252(text);
-}
 
 // Width in pixels of a control's text drawn in the font it was given.
 int TextWidth(HWND hwnd) {
@@ -78,6 +71,28 @@ void CompareGeometry(Checker& check, const forms::Control& control, HWND form, H
 }
 
 }  // namespace
+
+std::string WindowText(HWND hwnd) {
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
+  text.resize(
+      static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
+  return WideToCp1252(text);
+}
+
+HWND OpenMessageBox() {
+  HWND found = nullptr;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND hwnd, LPARAM param) -> BOOL {
+        wchar_t name[16] = {};
+        GetClassNameW(hwnd, name, 16);
+        if (std::wstring(name) != L"#32770" || !IsWindowVisible(hwnd)) return TRUE;
+        *reinterpret_cast<HWND*>(param) = hwnd;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
 
 int CompareWithModel(forms::win32::Win32Backend& backend, const forms::Form& form,
                      std::ostream& out) {

@@ -1,0 +1,21 @@
+#pragma once
+// The wizard on the headless backend, on the simulated machine's virtual
+// time. Start() creates both forms as start-up does (FormMj, FormAPropos).
+
+#include "about/Boiteapropos.h"
+#include "forms/application.h"
+#include "forms/headless/headless_backend.h"
+#include "testkit/simulated_machine.h"
+#include "wizard/Tformmj.h"
+
+namespace kst_test {
+
+struct HeadlessWizard : SimulatedMachine {
+  forms::HeadlessBackend backend{clock};
+  forms::Application app{backend};
+
+  // Both forms, the wizard first; returns the wizard.
+  TFormMj& Start();
+};
+
+}  // namespace kst_test
