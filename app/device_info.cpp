@@ -79,10 +79,8 @@ void PrintReading(const InfoReading& reading, bool wrong_device, std::ostream& o
     out << head << value << "\n";
   };
   if (reading.identity_read) {
-    field("Model:",
-          wrong_device
-              ? std::string("not a ") + CP04::DeviceName() + " (loader " + reading.identity + ")"
-              : std::string(CP04::DeviceName()) + " (loader " + reading.identity + ")");
+    field("Model:", std::string(wrong_device ? "not a " : "") + CP04::DeviceName() + " (loader " +
+                        reading.identity + ")");
   }
   if (reading.variant_read) {
     field("Variant:", std::to_string(reading.variant));
@@ -132,6 +130,7 @@ int ShowDeviceInfo(platform::Services& services, const DeviceInfoOptions& option
         << RefusalName(*refusal, reading.major, reading.minor) << "\n";
     return ExitStatusOf(AttemptEnd{.outcome = AttemptOutcome::Refused, .reject_reason = *refusal});
   }
-  out << "Verdict:          the wizard would update it to 3.5\n";
+  out << "Verdict:          the wizard would update it to " << kInstalledMajor << "."
+      << kInstalledMinor << "\n";
   return kExitUpdated;
 }

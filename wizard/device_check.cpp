@@ -9,9 +9,9 @@ const ImageRow* ImageForVariant(std::int32_t variant) {
 }
 
 const char* ImageName(std::int32_t variant) {
-  if (variant >= 1 && variant <= 3) return "A";
-  if (variant == 4) return "B";
-  return nullptr;
+  const ImageRow* image = ImageForVariant(variant);
+  if (image == nullptr) return nullptr;
+  return image == FirmwareImageA ? "A" : "B";
 }
 
 std::optional<std::uintptr_t> VersionRefusal(unsigned major, unsigned minor, bool reinstall) {

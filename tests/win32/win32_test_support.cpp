@@ -17,11 +17,16 @@ namespace {
 
 using forms::win32::WideToCp1252;
 
-// Width in pixels of a control's text drawn in the font it was given.
-int TextWidth(HWND hwnd) {
+std::wstring WideWindowText(HWND hwnd) {
   std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
   text.resize(
       static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+// Width in pixels of a control's text drawn in the font it was given.
+int TextWidth(HWND hwnd) {
+  const std::wstring text = WideWindowText(hwnd);
   HDC dc = GetDC(hwnd);
   HGDIOBJ previous =
       SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0)));
@@ -73,10 +78,7 @@ void CompareGeometry(Checker& check, const forms::Control& control, HWND form, H
 }  // namespace
 
 std::string WindowText(HWND hwnd) {
-  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
-  text.resize(
-      static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
-  return WideToCp1252(text);
+  return WideToCp1252(WideWindowText(hwnd));
 }
 
 HWND OpenMessageBox() {
