@@ -22,6 +22,7 @@
 
 #include "bench/child.h"
 #include "bench/floors.h"
+#include "bench/idle_latency.h"
 #include "wizard/firmware_images.h"
 #include "wizard/step_table.h"
 
@@ -42,7 +43,9 @@ constexpr const char* kUsage =
     "  --front-end LIST      terminal and/or gtk, comma-separated (terminal); gtk needs\n"
     "                        a display (xvfb-run) and xdotool\n"
     "  --mode LIST           default (9600 baud, a row a tick), fast (--fast, 115200)\n"
-    "                        or a rate for --baud, comma-separated (default,fast)\n";
+    "                        or a rate for --baud, comma-separated (default,fast)\n"
+    "  --hold-idle on|off    keep the processors out of their idle states while\n"
+    "                        measuring, through /dev/cpu_dma_latency (on)\n";
 
 // The wizard's timer on the power-on wait, the device check and programming.
 constexpr std::chrono::milliseconds kPowerOnTick{interval_ms::kPowerOn};
@@ -64,6 +67,7 @@ struct Options {
   std::vector<int> rates{0, 115200};  // 0: the default mode
   int runs = 1;
   int com = 60;
+  bool hold_idle = true;
 };
 
 std::optional<std::vector<int>> Numbers(std::string_view text) {
@@ -134,6 +138,9 @@ std::optional<Options> Parse(int argc, char** argv) {
         rest.remove_prefix(std::min(rest.size(), item.size() + 1));
       }
       ok = ok && !o.rates.empty();
+    } else if (arg == "--hold-idle") {
+      ok = value == "on" || value == "off";
+      o.hold_idle = value == "on";
     } else if (arg == "--runs" || arg == "--com") {
       const auto list = Numbers(value);
       ok = list && list->size() == 1 && list->front() > 0;
@@ -212,40 +219,56 @@ Boundaries FindBoundaries(const std::vector<TimedByte>& timeline, Clock::time_po
   return b;
 }
 
-// From the acknowledgement of one program word reaching the host to the
-// next word's command leaving it: what the host (and the simulator's own
-// wake-up) adds to each exchange beyond the line and the turnaround.
-struct Reactions {
+// What each program-word exchange costs beyond the line and the turnaround:
+// from its command reaching the device to the next word's command reaching
+// it, less 10 bytes and one turnaround. That is the host's reaction to the
+// acknowledgement and the simulator's own lateness, plus any time the
+// machine ran neither.
+struct WordCosts {
   Seconds mean{0};
+  Seconds median{0};
   Seconds p90{0};
-  Seconds row_switch{0};  // median gap before a row's first word: the wait for its tick, if any
+  std::size_t stalls = 0;  // words over kStall
+  Seconds stalled{0};      // their cost beyond the median
+  Seconds row_switch{0};   // median cost of a row's last word: the wait for the next tick, if any
 };
 
+// Twenty times and more what a word costs while both processes run: such a
+// word waited for a processor.
+constexpr Seconds kStall = std::chrono::milliseconds(2);
+
 // first_of_row: for each program word of the image in order, whether it
-// opens its row; the gap before such a word holds the wait for the tick.
-Reactions ProgramWordReactions(const std::vector<TimedByte>& timeline, Clock::time_point from,
-                               Clock::time_point to, const std::vector<bool>& first_of_row,
-                               Seconds byte_time) {
-  std::vector<Seconds> gaps;
-  std::vector<Seconds> switches;
-  std::size_t word = 0;
-  for (std::size_t i = 0; i + 1 < timeline.size(); ++i) {
-    const TimedByte& ack = timeline[i];
-    const TimedByte& next = timeline[i + 1];
-    if (ack.at < from || next.at > to) continue;
-    if (ack.to_device && ack.byte == 141) ++word;
-    if (ack.to_device || ack.byte != 132 || !next.to_device || next.byte != 141) continue;
-    // The command reached the device one byte time after it left the host.
-    const Seconds gap = next.at - ack.at - byte_time;
-    (word < first_of_row.size() && first_of_row[word] ? switches : gaps).push_back(gap);
+// opens its row; the word before such a word holds the wait for the tick.
+WordCosts ProgramWordCosts(const std::vector<TimedByte>& timeline, Clock::time_point from,
+                           Clock::time_point to, const std::vector<bool>& first_of_row,
+                           Seconds byte_time, Seconds turnaround) {
+  std::vector<Clock::time_point> commands;
+  for (const TimedByte& t : timeline) {
+    if (t.at >= from && t.at <= to && t.to_device && t.byte == 141) commands.push_back(t.at);
   }
-  if (gaps.empty() || switches.empty()) return {};
-  std::sort(gaps.begin(), gaps.end());
+  const Seconds line = 10 * byte_time + turnaround;
+  std::vector<Seconds> costs;
+  std::vector<Seconds> switches;
+  for (std::size_t word = 1; word < commands.size() && word < first_of_row.size(); ++word) {
+    const Seconds cost = commands[word] - commands[word - 1] - line;
+    (first_of_row[word] ? switches : costs).push_back(cost);
+  }
+  if (costs.empty() || switches.empty()) return {};
+  std::sort(costs.begin(), costs.end());
   std::sort(switches.begin(), switches.end());
+  WordCosts r;
   Seconds sum{0};
-  for (const Seconds gap : gaps) sum += gap;
-  return {sum / static_cast<double>(gaps.size()), gaps[gaps.size() * 9 / 10],
-          switches[switches.size() / 2]};
+  for (const Seconds cost : costs) sum += cost;
+  r.mean = sum / static_cast<double>(costs.size());
+  r.median = costs[costs.size() / 2];
+  r.p90 = costs[costs.size() * 9 / 10];
+  for (const Seconds cost : costs) {
+    if (cost <= kStall) continue;
+    ++r.stalls;
+    r.stalled += cost - r.median;
+  }
+  r.row_switch = switches[switches.size() / 2];
+  return r;
 }
 
 // One phase of the update.
@@ -297,7 +320,7 @@ class Bench {
     device_.emplace(std::vector<std::string>{
         options.sim, "--com", std::to_string(options.com), "--as-adapter", "--turnaround",
         std::to_string(turnaround), "--variant", std::to_string(image.variant), "--timeline",
-        (dir_ / "timeline").string()});
+        (dir_ / "timeline").string(), "--spin"});
     if (!device_->ReadUntil("attached as COM", 10s)) {
       throw std::runtime_error("kst90-sim did not attach");
     }
@@ -397,6 +420,7 @@ Run RunGtk(const Options& options, Bench& bench, Seconds expected, int rate) {
 bool Measure(const Options& options, const Image& image, int turnaround, int rate, int run_number,
              const std::string& front_end) {
   const std::string load_before = LoadAverage();
+  const double stolen_before = StolenSeconds();
   // The floors, from the image and the line.
   const Seconds t = std::chrono::milliseconds(turnaround);
   const std::vector<const char*> rows = ImageRows(image.rows);
@@ -449,22 +473,29 @@ bool Measure(const Options& options, const Image& image, int turnaround, int rat
   std::cout << "phase               bytes out bytes in   wire s pacing s   tick s measured s"
                "    max   tick\n";
   for (const Phase& phase : phases) PrintRow(phase, run.timeline);
-  char tail[160];
+  char tail[320];
   const double screen_lag = run.result && b.stamped
                                 ? std::chrono::duration<double>(*run.result - *b.stamped).count()
                                 : -1.0;
-  std::snprintf(tail, sizeof tail, "program CPU s %.3f  exit status %d  result screen lag s %.3f\n",
-                std::chrono::duration<double>(run.ended.cpu).count(), run.ended.status, screen_lag);
+  std::snprintf(tail, sizeof tail,
+                "program CPU s %.3f  exit status %d  result screen lag s %.3f  stolen s %.2f\n",
+                std::chrono::duration<double>(run.ended.cpu).count(), run.ended.status, screen_lag,
+                StolenSeconds() - stolen_before);
   std::cout << tail;
   if (b.started && b.stamped) {
-    const Reactions r = ProgramWordReactions(run.timeline, *b.started, *b.stamped,
-                                             FirstWordsOfRows(rows), byte_time);
-    const Seconds late_floor = programming_floor(t + r.mean);
+    const WordCosts w = ProgramWordCosts(run.timeline, *b.started, *b.stamped,
+                                         FirstWordsOfRows(rows), byte_time, t);
+    const Seconds measured = *b.stamped - *b.started;
+    const Seconds with_median = programming_floor(t + w.median);
     std::snprintf(tail, sizeof tail,
-                  "host per word ms mean %.3f p90 %.3f  before a row ms %.3f  "
-                  "tick s with it %.3f  measured/that %.3f\n",
-                  r.mean.count() * 1000, r.p90.count() * 1000, r.row_switch.count() * 1000,
-                  late_floor.count(), (*b.stamped - *b.started) / late_floor);
+                  "per word beyond line and turnaround ms: mean %.3f median %.3f p90 %.3f  "
+                  "last of a row %.3f\n"
+                  "stalls (words over %.0f ms) %zu, %.3f s  measured less the stalls %.3f s: "
+                  "%.3f of tick, %.3f of tick with the median (%.3f s)\n",
+                  w.mean.count() * 1000, w.median.count() * 1000, w.p90.count() * 1000,
+                  w.row_switch.count() * 1000, kStall.count() * 1000, w.stalls, w.stalled.count(),
+                  (measured - w.stalled).count(), (measured - w.stalled) / programming_ticks,
+                  (measured - w.stalled) / with_median, with_median.count());
     std::cout << tail;
   }
   std::cout << std::flush;
@@ -483,11 +514,13 @@ bool Measure(const Options& options, const Image& image, int turnaround, int rat
 int main(int argc, char** argv) {
   const std::optional<bench::Options> options = bench::Parse(argc, argv);
   if (!options) return 2;
+  const bench::IdleLatencyHold idle_hold(options->hold_idle);
   std::cout << "kst90-bench: 8E1, byte time at 9600 baud " << bench::kByteTime.count() * 1000
             << " ms; wire = bytes x byte time, pacing = the steps' timer intervals,\n"
                "tick = timers and the exchanges inside the ticks (rows back to back: the\n"
                "change of rate and the rows' exchanges); max = measured / max(wire, pacing),\n"
                "tick = measured / tick\n"
+            << idle_hold.Description() << "\n"
             << std::flush;
   bool all_complete = true;
   try {

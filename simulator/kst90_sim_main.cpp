@@ -51,7 +51,9 @@ constexpr const char* kUsage =
     "  --dump FILE        write both memories to FILE at exit\n"
     "  --log              print every byte received and sent at exit\n"
     "  --timeline FILE    write when each byte reached the other side to FILE at exit:\n"
-    "                     steady-clock nanoseconds, -> (to the device) or <-, the byte in hex\n";
+    "                     steady-clock nanoseconds, -> (to the device) or <-, the byte in hex\n"
+    "  --spin             poll without sleeping over the last 2 ms before a byte is due:\n"
+    "                     bytes on time where sleeps overrun, for a processor's time\n";
 
 template <typename T>
 std::optional<T> Number(std::string_view text) {
@@ -71,6 +73,7 @@ struct Options {
   std::optional<std::string> dump;
   std::optional<std::string> timeline;
   bool log = false;
+  bool spin = false;
 };
 
 // nullopt after printing what is wrong.
@@ -153,6 +156,8 @@ std::optional<Options> Parse(int argc, char** argv) {
         o.faults.keeps_rate_after_ack = true;
       } else if (arg == "--log") {
         o.log = true;
+      } else if (arg == "--spin") {
+        o.spin = true;
       } else {
         std::cerr << (arg == "--help" ? "" : "kst90-sim: unknown option " + std::string(arg) + "\n")
                   << kUsage;
@@ -235,7 +240,8 @@ int main(int argc, char** argv) {
         return 2;
       }
     }
-    sim::PtyServer server(device);
+    sim::PtyServer server(device, options->spin ? sim::PtyServer::Waiting::kSpinsNearDue
+                                                : sim::PtyServer::Waiting::kSleeps);
     std::optional<ComAttachment> attachment;
     std::cout << "kst90-sim: serving " << server.HostPath() << std::endl;
     if (options->com) {

@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -22,6 +23,7 @@ namespace sim {
 namespace {
 
 constexpr auto kPollLimit = std::chrono::milliseconds(100);  // how often a stop request is noticed
+constexpr auto kSpinStretch = std::chrono::milliseconds(2);  // longer than a byte at 9600 baud
 
 std::runtime_error SystemError(const char* what) {
   return std::runtime_error(std::string(what) + ": " + std::strerror(errno));
@@ -29,7 +31,7 @@ std::runtime_error SystemError(const char* what) {
 
 }  // namespace
 
-PtyServer::PtyServer(LoaderDevice& device) : device_(device) {
+PtyServer::PtyServer(LoaderDevice& device, Waiting waiting) : device_(device), waiting_(waiting) {
   device_end_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (device_end_ < 0) throw SystemError("posix_openpt");
   if (grantpt(device_end_) != 0 || unlockpt(device_end_) != 0) {
@@ -104,6 +106,9 @@ void PtyServer::Deliver(Clock::time_point now) {
 
 bool PtyServer::Serve(const volatile std::sig_atomic_t& stop,
                       std::optional<std::size_t> unplug_after) {
+  // A byte is due to the microsecond; the default slack would let each sleep
+  // run up to 50 us late, which would count against the host on every answer.
+  static_cast<void>(prctl(PR_SET_TIMERSLACK, 1UL));
   while (stop == 0) {
     const Clock::time_point now = Clock::now();
     Deliver(now);
@@ -125,8 +130,9 @@ bool PtyServer::Serve(const volatile std::sig_atomic_t& stop,
     Clock::time_point wake = now + kPollLimit;
     if (!to_device_.empty()) wake = std::min(wake, to_device_.front().arrives);
     if (!to_host_.empty()) wake = std::min(wake, to_host_.front().arrives);
-    const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(wake - now);
+    auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(wake - now);
     if (left.count() <= 0) continue;
+    if (waiting_ == Waiting::kSpinsNearDue && left < kSpinStretch) left = left.zero();
     const timespec timeout{static_cast<time_t>(left.count() / 1'000'000'000),
                            static_cast<long>(left.count() % 1'000'000'000)};
     pollfd ready{device_end_, POLLIN, 0};

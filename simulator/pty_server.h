@@ -33,8 +33,17 @@ class PtyServer {
     std::uint8_t byte;
   };
 
+  // How the server waits for the next byte to be due.
+  enum class Waiting {
+    kSleeps,
+    // Polls without sleeping over the last stretch before a byte is due: on
+    // time to the microsecond where sleeps overrun (a virtual machine's
+    // timers), for one processor's time.
+    kSpinsNearDue,
+  };
+
   // Opens the pseudo-terminal; throws std::runtime_error when it cannot.
-  explicit PtyServer(LoaderDevice& device);
+  explicit PtyServer(LoaderDevice& device, Waiting waiting = Waiting::kSleeps);
   ~PtyServer();
   PtyServer(const PtyServer&) = delete;
   PtyServer& operator=(const PtyServer&) = delete;
@@ -65,6 +74,7 @@ class PtyServer {
   void HangUp();
 
   LoaderDevice& device_;
+  Waiting waiting_;
   int device_end_ = -1;  // the master side, played by the device
   int host_hold_ = -1;   // keeps the host side alive between the host's sessions
   std::string host_path_;

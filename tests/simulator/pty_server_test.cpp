@@ -20,9 +20,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using Waiting = sim::PtyServer::Waiting;
+
 class PtyServerTest : public ::testing::Test {
  protected:
-  PtyServerTest() {
+  explicit PtyServerTest(Waiting waiting = Waiting::kSleeps) : server{device, waiting} {
     fs::create_symlink(server.HostPath(), com_dir / "COM9");
     link.SetPort(9);
   }
@@ -45,7 +47,7 @@ class PtyServerTest : public ::testing::Test {
 
   fs::path com_dir = MakeComDir();
   sim::LoaderDevice device{{.variant = 3, .serial_number = 499999999, .turnaround_ms = 16}};
-  sim::PtyServer server{device};
+  sim::PtyServer server;
   volatile std::sig_atomic_t stop = 0;
   std::thread serving;
   platform::posix::PosixSerial serial{{"/nonexistent-dev", com_dir}};
@@ -95,11 +97,17 @@ TEST_F(PtyServerTest, AHungUpLineFailsTheLinkWithASystemError) {
   EXPECT_EQ(link.StartProgramming(), static_cast<std::int32_t>(platform::kErrorDeviceNotConnected));
 }
 
+// The pacing holds however the server waits for a byte to be due.
+class PacingTest : public PtyServerTest, public ::testing::WithParamInterface<Waiting> {
+ protected:
+  PacingTest() : PtyServerTest(GetParam()) {}
+};
+
 // The line is paced as a real one: the bytes of a command reach the device
 // one byte time apart, the answer comes a turnaround and a byte time after
 // the last of them, and the host waits for it in real time; after a rate
 // change through 158 both directions run at the new rate's byte time.
-TEST_F(PtyServerTest, BytesTakeTheirWireTimeAtTheLineRate) {
+TEST_P(PacingTest, BytesTakeTheirWireTimeAtTheLineRate) {
   StartServing();
   ASSERT_EQ(link.Connect(1), kLinkOk);
   ASSERT_EQ(link.Unlock(), kLinkOk);
@@ -134,5 +142,11 @@ TEST_F(PtyServerTest, BytesTakeTheirWireTimeAtTheLineRate) {
     EXPECT_EQ(timeline[first + 9].at - timeline[first + 8].at, turnaround + sim::WireTime(rate));
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Waiting, PacingTest,
+                         ::testing::Values(Waiting::kSleeps, Waiting::kSpinsNearDue),
+                         [](const ::testing::TestParamInfo<Waiting>& waiting) {
+                           return waiting.param == Waiting::kSleeps ? "Sleeping" : "Spinning";
+                         });
 
 }  // namespace
