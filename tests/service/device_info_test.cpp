@@ -9,22 +9,14 @@
 #include <vector>
 
 #include "app/exit_status.h"
-#include "platform/memory_port_map.h"
-#include "platform/virtual_clock.h"
-#include "simulator/simulated_serial.h"
-#include "testkit/fake_system_services.h"
+#include "testkit/simulated_machine.h"
 
 namespace {
 
-struct InfoRun {
-  platform::VirtualClock clock{5000};
-  sim::SimulatedSerial serial{clock};
-  platform::MemoryPortMap port_map;
-  kst_test::FakeSystemServices system;
-  platform::Services services{serial, clock, port_map, system};
+struct InfoRun : kst_test::SimulatedMachine {
   std::ostringstream out;
 
-  int Run(bool reinstall = false, int port = 4) {
+  int Run(bool reinstall = false, int port = kAdapterCom) {
     return ShowDeviceInfo(
         services, {.port = port, .reinstall = reinstall, .live = false, .link_ready = {}}, out);
   }
@@ -47,7 +39,7 @@ class DeviceInfoTest : public ::testing::TestWithParam<InfoCase> {};
 TEST_P(DeviceInfoTest, PrintsWhatTheWizardWouldDoAndWritesNothing) {
   const InfoCase& c = GetParam();
   InfoRun run;
-  sim::LoaderDevice& device = run.serial.AddDevice(4, c.device);
+  sim::LoaderDevice& device = run.AddDeviceOnAdapter(c.device);
   const auto program = device.program();
   const auto data = device.data();
 
@@ -85,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DeviceInfoTest, WrongDeviceStopsAtItsIdentity) {
   InfoRun run;
-  run.serial.AddDevice(4, {.identity = "P05"});
+  run.AddDeviceOnAdapter({.identity = "P05"});
   EXPECT_EQ(run.Run(), kExitWrongDevice);
   EXPECT_TRUE(Contains(run.out.str(), "not a Satellite de la KST90 SII (loader P05)"));
   EXPECT_FALSE(Contains(run.out.str(), "Serial number"));
@@ -93,7 +85,7 @@ TEST(DeviceInfoTest, WrongDeviceStopsAtItsIdentity) {
 
 TEST(DeviceInfoTest, SilentDeviceTimesOutAfterTheCountdown) {
   InfoRun run;
-  run.serial.AddDevice(4).faults().silent = true;
+  run.AddDeviceOnAdapter().faults().silent = true;
   const std::uint32_t start = run.clock.Now();
   EXPECT_EQ(run.Run(), kExitPowerOnTimeout);
   EXPECT_GE(run.clock.Now() - start, 20u * 2250u);
@@ -101,12 +93,12 @@ TEST(DeviceInfoTest, SilentDeviceTimesOutAfterTheCountdown) {
   EXPECT_TRUE(Contains(text, "on: 28.5 s left\n")) << text;
   EXPECT_TRUE(Contains(text, "on: 0.0 s left\n")) << text;
   EXPECT_FALSE(Contains(text, "Connect:")) << text;
-  EXPECT_FALSE(run.serial.IsOpen(4));
+  EXPECT_FALSE(run.serial.IsOpen(kst_test::SimulatedMachine::kAdapterCom));
 }
 
 TEST(DeviceInfoTest, FailureNamesTheOperationAndAMissingPortIsNamed) {
   InfoRun run;
-  sim::LoaderDevice& device = run.serial.AddDevice(4);
+  sim::LoaderDevice& device = run.AddDeviceOnAdapter();
   device.faults().silent_after_bytes = 20;  // after the wake-up, during the reading
   EXPECT_EQ(run.Run(), kExitTransmissionFailure);
   EXPECT_TRUE(Contains(run.out.str(), "no reply within the time-outs (100002)")) << run.out.str();
@@ -118,7 +110,7 @@ TEST(DeviceInfoTest, FailureNamesTheOperationAndAMissingPortIsNamed) {
 
   // Held by another program, or not ours to open: the system's advice follows.
   InfoRun held;
-  held.serial.AddDevice(4);
+  held.AddDeviceOnAdapter();
   held.system.port_advice = "/dev/ttyUSB0 belongs to group dialout: join it";
   ASSERT_NE(held.serial.CreateFileA("\\\\.\\COM4"), platform::kInvalidHandle);
   EXPECT_EQ(held.Run(), kExitPowerOnTimeout);
