@@ -33,7 +33,7 @@ IdleLatencyHold::IdleLatencyHold(bool wanted) {
     fd_ = -1;
     return;
   }
-  description_ = std::string("idle states: held off (") + kLatencyFile + " at 0 us)";
+  description_ = std::string("idle states: kept out (") + kLatencyFile + " at 0 us)";
 }
 
 IdleLatencyHold::~IdleLatencyHold() {
