@@ -81,19 +81,30 @@ std::string WindowText(HWND hwnd) {
   return WideToCp1252(WideWindowText(hwnd));
 }
 
-HWND OpenMessageBox() {
-  HWND found = nullptr;
+HWND ThreadWindowOfClass(const wchar_t* class_name, bool visible_only) {
+  struct Search {
+    const wchar_t* class_name;
+    bool visible_only;
+    HWND found;
+  } search{class_name, visible_only, nullptr};
   EnumThreadWindows(
       GetCurrentThreadId(),
       [](HWND hwnd, LPARAM param) -> BOOL {
-        wchar_t name[16] = {};
-        GetClassNameW(hwnd, name, 16);
-        if (std::wstring(name) != L"#32770" || !IsWindowVisible(hwnd)) return TRUE;
-        *reinterpret_cast<HWND*>(param) = hwnd;
+        auto* s = reinterpret_cast<Search*>(param);
+        wchar_t name[64] = {};
+        GetClassNameW(hwnd, name, 64);
+        if (std::wstring(name) != s->class_name || (s->visible_only && !IsWindowVisible(hwnd))) {
+          return TRUE;
+        }
+        s->found = hwnd;
         return FALSE;
       },
-      reinterpret_cast<LPARAM>(&found));
-  return found;
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+HWND OpenMessageBox() {
+  return ThreadWindowOfClass(L"#32770", true);
 }
 
 int CompareWithModel(forms::win32::Win32Backend& backend, const forms::Form& form,

@@ -21,6 +21,10 @@ inline constexpr int kMessageBoxTextId = 0xFFFF;
 // A window's text, in Windows-1252 as the components hold it.
 std::string WindowText(HWND hwnd);
 
+// The first window of this thread of the given class (only a visible one
+// when visible_only), or nullptr.
+HWND ThreadWindowOfClass(const wchar_t* class_name, bool visible_only);
+
 // The visible message box of this thread, if one is open.
 HWND OpenMessageBox();
 

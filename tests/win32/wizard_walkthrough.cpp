@@ -129,17 +129,7 @@ class Walkthrough {
   }
 
   void CheckTooltip(const forms::Button& button) {
-    HWND tooltip = nullptr;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND hwnd, LPARAM param) -> BOOL {
-          wchar_t name[32] = {};
-          GetClassNameW(hwnd, name, 32);
-          if (std::wstring(name) != TOOLTIPS_CLASSW) return TRUE;
-          *reinterpret_cast<HWND*>(param) = hwnd;
-          return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&tooltip));
+    HWND tooltip = kst_test::ThreadWindowOfClass(TOOLTIPS_CLASSW, false);
     wchar_t text[128] = {};
     TTTOOLINFOW info{};
     info.cbSize = TTTOOLINFOW_V2_SIZE;
