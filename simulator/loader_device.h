@@ -54,17 +54,17 @@ struct DeviceConfig {
 };
 
 struct Faults {
-  bool silent = false;                              // never answers: switched off
-  bool give_up_on_wake_up = false;                  // answers the wake-up with 133
-  std::optional<std::uint8_t> refused_command;      // answered with kRefusal
-  std::optional<std::size_t> refused_program_word;  // the Nth program word (from 1) is refused
-  bool garbage = false;                             // every byte it sends is junk
-  std::optional<std::size_t> silent_after_bytes;    // dies once it has received this many bytes
+  bool silent = false;                                // never answers: switched off
+  bool give_up_on_wake_up = false;                    // answers the wake-up with 133
+  std::optional<std::uint8_t> refused_command{};      // answered with kRefusal
+  std::optional<std::size_t> refused_program_word{};  // the Nth program word (from 1) is refused
+  bool garbage = false;                               // every byte it sends is junk
+  std::optional<std::size_t> silent_after_bytes{};    // dies once it has received this many bytes
   // Lost on the line, counted from 1: the Nth byte sent to it (as
   // BytesReceived counts them) never reaches the loader; the Nth byte it
   // sends never reaches the host.
-  std::optional<std::size_t> lost_byte;
-  std::optional<std::size_t> lost_reply_byte;
+  std::optional<std::size_t> lost_byte{};
+  std::optional<std::size_t> lost_reply_byte{};
   // Command 158: the byte after the 132 is a refusal (the rate changes all
   // the same), or the loader acknowledges and keeps its rate.
   bool wrong_byte_after_rate_ack = false;

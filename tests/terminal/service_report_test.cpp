@@ -67,24 +67,6 @@ TEST_P(HistoryRunTest, EachAttemptLeavesOneLineWithWhatWasRead) {
   }
 }
 
-sim::Faults RefusedWord(std::size_t n) {
-  sim::Faults faults;
-  faults.refused_program_word = n;
-  return faults;
-}
-
-sim::Faults SilentAfter(std::size_t bytes) {
-  sim::Faults faults;
-  faults.silent_after_bytes = bytes;
-  return faults;
-}
-
-sim::Faults Silent() {
-  sim::Faults faults;
-  faults.silent = true;
-  return faults;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, HistoryRunTest,
     ::testing::Values(
@@ -102,16 +84,21 @@ INSTANTIATE_TEST_SUITE_P(
                     {"", "5", "", ""},
                     "refused: wrong hardware variant",
                     ""},
-        HistoryCase{"SwitchedOff", {}, Silent(), {"", "", "", ""}, "power-on time-out", ""},
+        HistoryCase{"SwitchedOff",
+                    {},
+                    sim::Faults{.silent = true},
+                    {"", "", "", ""},
+                    "power-on time-out",
+                    ""},
         HistoryCase{"WordRefused",
                     {},
-                    RefusedWord(5),
+                    sim::Faults{.refused_program_word = 5},
                     {"412345678", "1", "3.4", "A"},
                     "transmission failure: WriteProgramWord, row ",
                     "WriteProgramWord, row "},
         HistoryCase{"SilentInTheCheck",
                     {},
-                    SilentAfter(30),
+                    sim::Faults{.silent_after_bytes = 30},
                     {"412345678", "1", "", "A"},
                     "transmission failure: ReadVersion: no reply within the time-outs (100002)",
                     "ReadVersion: no reply within the time-outs (100002)"}),
@@ -125,7 +112,7 @@ TEST(HistoryRunTest, SecondAttemptAddsALineAndAnUnwritableHistoryIsReportedOnce)
     run.system.data_directory = kDataFolder;
     run.system.appends_fail = !writable;
     run.service_report = true;
-    run.AddDevice().faults() = RefusedWord(5);
+    run.AddDevice().faults() = sim::Faults{.refused_program_word = 5};
     run.port = 4;
     run.options.yes_no_answer = forms::ModalResult::Yes;
     EXPECT_EQ(run.Run("Connexion\nNon\n"), kExitUpdated) << run.Output();

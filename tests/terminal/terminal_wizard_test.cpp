@@ -27,18 +27,6 @@ struct OutcomeCase {
   std::int32_t language = -1;
 };
 
-sim::Faults Silent() {
-  sim::Faults faults;
-  faults.silent = true;
-  return faults;
-}
-
-sim::Faults SilentAfter(std::size_t bytes) {
-  sim::Faults faults;
-  faults.silent_after_bytes = bytes;
-  return faults;
-}
-
 sim::DeviceConfig Version(std::uint8_t major, std::uint8_t minor) {
   return sim::DeviceConfig{.version_major = major, .version_minor = minor};
 }
@@ -121,13 +109,13 @@ INSTANTIATE_TEST_SUITE_P(
                                   "L'appareil Satellite de la KST90 SII ne peut pas"},
                       OutcomeCase{"SwitchedOff",
                                   {},
-                                  Silent(),
+                                  sim::Faults{.silent = true},
                                   ModalResult::Yes,
                                   kExitPowerOnTimeout,
                                   "Echec \xC3\xA0 la connexion"},
                       OutcomeCase{"SilentWhileProgramming",
                                   {},
-                                  SilentAfter(3000),
+                                  sim::Faults{.silent_after_bytes = 3000},
                                   ModalResult::No,
                                   kExitTransmissionFailure,
                                   "Un Probl\xC3\xA8me de transmission"}),

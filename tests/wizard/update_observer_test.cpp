@@ -85,13 +85,6 @@ TEST_P(ObserverOutcomeTest, OneEndingPerAttempt) {
   EXPECT_EQ(run.recorder.events, GetParam().events);
 }
 
-sim::Faults Silent(std::optional<std::size_t> after = std::nullopt) {
-  sim::Faults faults;
-  faults.silent = !after;
-  faults.silent_after_bytes = after;
-  return faults;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     EachOutcome, ObserverOutcomeTest,
     ::testing::Values(
@@ -99,8 +92,16 @@ INSTANTIATE_TEST_SUITE_P(
         OutcomeCase{"Updated", 412345678, 3, {}, {"start COM4", "updated"}},
         OutcomeCase{"SerialNumber", 399999999, 3, {}, {"start COM4", "refused 1"}},
         OutcomeCase{"TooOld", 412345678, 1, {}, {"start COM4", "refused 6"}},
-        OutcomeCase{"NoReply", 412345678, 3, Silent(200), {"start COM4", "link failure 100002"}},
-        OutcomeCase{"PowerOnTimeout", 412345678, 3, Silent(), {"start COM4", "power-on time-out"}}),
+        OutcomeCase{"NoReply",
+                    412345678,
+                    3,
+                    sim::Faults{.silent_after_bytes = 200},
+                    {"start COM4", "link failure 100002"}},
+        OutcomeCase{"PowerOnTimeout",
+                    412345678,
+                    3,
+                    sim::Faults{.silent = true},
+                    {"start COM4", "power-on time-out"}}),
     [](const auto& test_case) { return std::string(test_case.param.label); });
 
 TEST(ObserverTest, CancelOnThePowerOnStepCutsTheAttemptShortAndConnectionStartsAnother) {
