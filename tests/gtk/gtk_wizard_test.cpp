@@ -5,6 +5,7 @@
 // hold.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,6 +19,7 @@
 #include "forms/gtk/image_peer.h"
 #include "forms/gtk/label_peer.h"
 #include "forms/gtk/list_box_peer.h"
+#include "forms/gtk/progress_bar_peer.h"
 #include "forms/text.h"
 #include "testkit/simulated_machine.h"
 #include "tests/gtk/gtk_test_support.h"
@@ -234,6 +236,47 @@ TEST_F(GtkWizardOutcomeTest, AlreadyUpdatedDeviceIsReportedInABoxAndYesLeadsToSt
   EXPECT_EQ(kst_test::OpenDialog(), nullptr);
   Screen(form, "fr_step06_after_refusal");
   EXPECT_FALSE(form.ButtonPrecedant.Visible());
+}
+
+// A slow line: the device answers each command 100 ms late, so that every
+// programming tick's exchange fills its interval and the next tick is due
+// as soon as one ends.
+class GtkSlowLineTest : public GtkWizardTest {
+ protected:
+  sim::DeviceConfig DeviceToUpdate() const override {
+    sim::DeviceConfig slow;
+    slow.turnaround_ms = 100;
+    return slow;
+  }
+};
+
+TEST_F(GtkSlowLineTest, ProgressBarIsRedrawnWhileTicksFollowEachOther) {
+  TFormMj& form = *FormMj;
+  for (int step = 1; step <= 6; ++step) Click(form.ButtonSuivant);
+  auto* bar = dynamic_cast<forms::gtk::ProgressBarPeer*>(form.ProgressBarProgrammation.Peer());
+  ASSERT_NE(bar, nullptr);
+  // Each row also takes real time, as on a real line, so that frames come
+  // due while programming goes on.
+  g_signal_connect(bar->Widget(), "notify::fraction",
+                   G_CALLBACK(+[](GObject*, GParamSpec*, gpointer) { g_usleep(1000); }), nullptr);
+  std::vector<double> drawn;
+  g_signal_connect(bar->Widget(), "draw",
+                   G_CALLBACK(+[](GtkWidget* widget, cairo_t*, gpointer fractions) -> gboolean {
+                     auto& seen = *static_cast<std::vector<double>*>(fractions);
+                     const double fraction =
+                         gtk_progress_bar_get_fraction(GTK_PROGRESS_BAR(widget));
+                     if (seen.empty() || seen.back() != fraction) seen.push_back(fraction);
+                     return FALSE;
+                   }),
+                   &drawn);
+  ASSERT_TRUE(Pump(*backend_, [&form] {
+    return form.Step == step::kResult && !form.TimerGestionSerie.Enabled();
+  }));
+  EXPECT_EQ(device_->data()[sim::kVersionMinorAddress], 5);
+  // The bar moves on screen all along, not only at the end.
+  const auto moving = std::count_if(drawn.begin(), drawn.end(),
+                                    [](double fraction) { return fraction > 0 && fraction < 0.9; });
+  EXPECT_GE(moving, 10) << ::testing::PrintToString(drawn);
 }
 
 TEST_F(GtkWizardTest, FrenchUpdateThroughTheWidgets) {
