@@ -34,6 +34,14 @@ using kst_test::WindowOf;
 
 constexpr const char* kDevice = "Satellite de la KST90 SII";
 
+// The pictures of windows drawn at twice their size (GDK_SCALE=2) go to a
+// folder of their own.
+std::string ScreenshotPath(GtkWindow* window, const std::string& name) {
+  const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window));
+  return std::string(KST_SCREENSHOT_DIR) +
+         (scale > 1 ? "/gdk-scale-" + std::to_string(scale) : "") + "/" + name + ".png";
+}
+
 class GtkWizardTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -55,6 +63,7 @@ class GtkWizardTest : public ::testing::Test {
   // Checks the screen against the components and keeps a picture of it.
   void Screen(const forms::Form& form, const std::string& name) {
     EXPECT_EQ(Mismatches(form), "") << name;
+    EXPECT_EQ(kst_test::CutOrOutside(form), "") << name;
     if (&form == FormMj) {
       // The title is drawn whole, whatever its length.
       GtkAllocation title;
@@ -65,7 +74,7 @@ class GtkWizardTest : public ::testing::Test {
       EXPECT_GE(title.x, 0) << name;
       EXPECT_LE(title.x + title.width, FormMj->LabelTitreEtape.Width()) << name;
     }
-    kst_test::SaveScreenshot(WindowOf(form), std::string(KST_SCREENSHOT_DIR) + "/" + name + ".png");
+    kst_test::SaveScreenshot(WindowOf(form), ScreenshotPath(WindowOf(form), name));
   }
 
   // A click as the user makes it: only on a button on screen and enabled.
@@ -217,8 +226,9 @@ TEST_F(GtkWizardOutcomeTest, AlreadyUpdatedDeviceIsReportedInABoxAndYesLeadsToSt
               "icon:dialog-information|" +
                   forms::Cp1252ToUtf8(forms::Format(MsgAlreadyUpdated[0], kDevice, kDevice)) + "|");
     EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(dialog)), WindowOf(*FormMj));
+    EXPECT_EQ(kst_test::CutOrOutside(GTK_WINDOW(dialog)), "");
     kst_test::SaveScreenshot(GTK_WINDOW(dialog),
-                             std::string(KST_SCREENSHOT_DIR) + "/fr_already_updated.png");
+                             ScreenshotPath(GTK_WINDOW(dialog), "fr_already_updated"));
     gtk_button_clicked(GTK_BUTTON(
         gtk_dialog_get_widget_for_response(dialog, static_cast<gint>(forms::ModalResult::Yes))));
     answered = true;
