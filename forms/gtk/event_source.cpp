@@ -1,9 +1,19 @@
 #include "forms/gtk/event_source.h"
 
+#include <gdk/gdk.h>
+
 #include <climits>
 
 namespace forms::gtk {
 namespace {
+
+// Ticks wait for drawing as WM_TIMER waits for WM_PAINT: a tick whose
+// exchange fills its interval would otherwise be due again at once, and the
+// window would stop drawing until the timer stops. Input and layout (on the
+// frame clock with drawing) go first too; ticks still run back to back
+// between frames.
+constexpr gint kTickPriority = G_PRIORITY_DEFAULT_IDLE;
+static_assert(kTickPriority > GDK_PRIORITY_REDRAW && kTickPriority > GDK_PRIORITY_EVENTS);
 
 struct QueueGSource {
   GSource base;  // first: GLib allocates and frees the whole struct
@@ -14,11 +24,16 @@ EventQueue& QueueOf(GSource* source) {
   return *reinterpret_cast<QueueGSource*>(source)->queue;
 }
 
-bool Ready(EventQueue& queue, gint* timeout) {
-  if (queue.HasMessages()) {
-    *timeout = 0;
-    return true;
-  }
+gboolean PrepareMessages(GSource* source, gint* timeout) {
+  *timeout = -1;
+  return QueueOf(source).HasMessages() ? TRUE : FALSE;
+}
+
+gboolean CheckMessages(GSource* source) {
+  return QueueOf(source).HasMessages() ? TRUE : FALSE;
+}
+
+bool TickDue(EventQueue& queue, gint* timeout) {
   const std::optional<std::uint32_t> next = queue.TimeToNextTick();
   if (!next) {
     *timeout = -1;
@@ -28,37 +43,51 @@ bool Ready(EventQueue& queue, gint* timeout) {
   return *next == 0;
 }
 
-gboolean Prepare(GSource* source, gint* timeout) {
-  return Ready(QueueOf(source), timeout) ? TRUE : FALSE;
+gboolean PrepareTicks(GSource* source, gint* timeout) {
+  return TickDue(QueueOf(source), timeout) ? TRUE : FALSE;
 }
 
-gboolean Check(GSource* source) {
+gboolean CheckTicks(GSource* source) {
   gint timeout = 0;
-  return Ready(QueueOf(source), &timeout) ? TRUE : FALSE;
+  return TickDue(QueueOf(source), &timeout) ? TRUE : FALSE;
 }
 
 gboolean Dispatch(GSource* source, GSourceFunc /*callback*/, gpointer /*data*/) {
-  // One event per pass, so input and redrawing go on between them.
+  // One event per pass, so input and redrawing go on between them. A
+  // message posted meanwhile still goes before a tick.
   QueueOf(source).DispatchOne();
   return G_SOURCE_CONTINUE;
 }
 
-GSourceFuncs kQueueFuncs = {Prepare, Check, Dispatch, nullptr, nullptr, nullptr};
+GSourceFuncs kMessageFuncs = {PrepareMessages, CheckMessages, Dispatch, nullptr, nullptr, nullptr};
+GSourceFuncs kTickFuncs = {PrepareTicks, CheckTicks, Dispatch, nullptr, nullptr, nullptr};
+
+GSource* Attach(GSourceFuncs* funcs, EventQueue& queue, gint priority, const char* name) {
+  GSource* source = g_source_new(funcs, sizeof(QueueGSource));
+  reinterpret_cast<QueueGSource*>(source)->queue = &queue;
+  g_source_set_can_recurse(source, TRUE);
+  g_source_set_priority(source, priority);
+  g_source_set_name(source, name);
+  g_source_attach(source, nullptr);
+  return source;
+}
+
+void Detach(GSource* source) {
+  g_source_destroy(source);
+  g_source_unref(source);
+}
 
 }  // namespace
 
 EventSource::EventSource(EventQueue& queue)
-    : queue_(queue), source_(g_source_new(&kQueueFuncs, sizeof(QueueGSource))) {
-  reinterpret_cast<QueueGSource*>(source_)->queue = &queue_;
-  g_source_set_can_recurse(source_, TRUE);
-  g_source_set_name(source_, "kst event queue");
-  g_source_attach(source_, nullptr);
-}
+    : queue_(queue),
+      messages_(Attach(&kMessageFuncs, queue_, G_PRIORITY_DEFAULT, "kst posted messages")),
+      ticks_(Attach(&kTickFuncs, queue_, kTickPriority, "kst timer ticks")) {}
 
 EventSource::~EventSource() {
   StopSkipping();
-  g_source_destroy(source_);
-  g_source_unref(source_);
+  Detach(ticks_);
+  Detach(messages_);
 }
 
 void EventSource::SetTimeSkipper(std::function<void(std::uint32_t ms)> skip) {
@@ -76,7 +105,7 @@ void EventSource::TimerArmed() {
 }
 
 void EventSource::Wake() {
-  g_main_context_wakeup(g_source_get_context(source_));
+  g_main_context_wakeup(g_source_get_context(messages_));
 }
 
 void EventSource::StartSkipping() {

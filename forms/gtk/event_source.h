@@ -1,7 +1,8 @@
 #pragma once
-// The shared event queue as a GLib event source: ready when a message is
-// posted or a tick is due, and asleep until then. It may recurse, so that
-// the nested loops of modal windows opened by a handler keep dispatching.
+// The shared event queue as two GLib event sources: posted messages with
+// input, and timer ticks below drawing, each ready when it has work and
+// asleep until then. They may recurse, so that the nested loops of modal
+// windows opened by a handler keep dispatching.
 
 #include <cstdint>
 #include <functional>
@@ -32,7 +33,8 @@ class EventSource {
   void StopSkipping();
 
   EventQueue& queue_;
-  GSource* source_;
+  GSource* messages_;
+  GSource* ticks_;
   std::function<void(std::uint32_t)> skip_;
   guint skip_idle_ = 0;
 };

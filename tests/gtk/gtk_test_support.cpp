@@ -1,9 +1,11 @@
 #include "tests/gtk/gtk_test_support.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
+#include <vector>
 
 #include "forms/button.h"
 #include "forms/cp1252.h"
@@ -125,7 +127,100 @@ void CompareControl(Report& report, const forms::Control& control, bool laid_out
   }
 }
 
+// A widget's place in the coordinates of one of its ancestors.
+GdkRectangle PlaceIn(GtkWidget* widget, GtkWidget* ancestor) {
+  GdkRectangle place{0, 0, gtk_widget_get_allocated_width(widget),
+                     gtk_widget_get_allocated_height(widget)};
+  gtk_widget_translate_coordinates(widget, ancestor, 0, 0, &place.x, &place.y);
+  return place;
+}
+
+bool Inside(const GdkRectangle& place, GtkWidget* area) {
+  return place.x >= 0 && place.y >= 0 &&
+         place.x + place.width <= gtk_widget_get_allocated_width(area) &&
+         place.y + place.height <= gtk_widget_get_allocated_height(area);
+}
+
+std::string Describe(GtkWidget* widget, const GdkRectangle& place) {
+  std::string text = G_OBJECT_TYPE_NAME(widget);
+  if (GTK_IS_LABEL(widget)) text += " \"" + Str(gtk_label_get_text(GTK_LABEL(widget))) + "\"";
+  return text + " at " + Bounds(place.x, place.y, place.width, place.height);
+}
+
+struct WholenessCheck {
+  GtkWidget* window;
+  std::vector<GtkWidget*> skipped;
+  Report report;
+};
+
+// How far down a label's text is inked: a line's natural height also holds
+// the font's line gap, which a label as tall as its font leaves out.
+int InkBottom(GtkLabel* label) {
+  PangoRectangle ink;
+  pango_layout_get_pixel_extents(gtk_label_get_layout(label), &ink, nullptr);
+  return ink.y + ink.height;
+}
+
+void CheckWholeness(GtkWidget* widget, gpointer data) {
+  auto& check = *static_cast<WholenessCheck*>(data);
+  if (!gtk_widget_get_visible(widget) ||
+      std::find(check.skipped.begin(), check.skipped.end(), widget) != check.skipped.end()) {
+    return;
+  }
+  const GdkRectangle place = PlaceIn(widget, check.window);
+  if (!Inside(place, check.window)) {
+    check.report.Note(Describe(widget, place) + " leaves the window");
+  }
+  if (GTK_IS_LABEL(widget)) {
+    int natural_width = 0;
+    gtk_widget_get_preferred_width(widget, nullptr, &natural_width);
+    if (natural_width > place.width) {
+      check.report.Note(Describe(widget, place) + " needs " + std::to_string(natural_width) +
+                        " wide");
+    }
+    for (GtkWidget* holder = gtk_widget_get_parent(widget); holder != check.window;
+         holder = gtk_widget_get_parent(holder)) {
+      GdkRectangle text = PlaceIn(widget, holder);
+      text.height = std::min(text.height, InkBottom(GTK_LABEL(widget)));
+      if (!Inside(text, holder)) {
+        check.report.Note(Describe(widget, place) + " is cut by its " +
+                          Describe(holder, PlaceIn(holder, check.window)));
+        break;
+      }
+    }
+  }
+  if (GTK_IS_CONTAINER(widget) && !GTK_IS_VIEWPORT(widget)) {
+    gtk_container_forall(GTK_CONTAINER(widget), CheckWholeness, data);
+  }
+}
+
+std::string CheckWindow(GtkWindow* window, std::vector<GtkWidget*> skipped) {
+  Settle(window);
+  WholenessCheck check{GTK_WIDGET(window), std::move(skipped), {}};
+  gtk_container_forall(GTK_CONTAINER(window), CheckWholeness, &check);
+  return check.report.Text();
+}
+
 }  // namespace
+
+std::string CutOrOutside(GtkWindow* window) {
+  return CheckWindow(window, {});
+}
+
+std::string CutOrOutside(const forms::Form& form) {
+  std::vector<GtkWidget*> placed_outside;
+  for (const forms::Component* component : form.Components()) {
+    const auto* control = dynamic_cast<const forms::Control*>(component);
+    const auto* peer =
+        control != nullptr ? dynamic_cast<forms::gtk::ControlPeer*>(control->Peer()) : nullptr;
+    if (peer != nullptr && (control->Left() < 0 || control->Top() < 0 ||
+                            control->Left() + control->Width() > form.ClientWidth() ||
+                            control->Top() + control->Height() > form.ClientHeight())) {
+      placed_outside.push_back(peer->Outer());
+    }
+  }
+  return CheckWindow(WindowOf(form), std::move(placed_outside));
+}
 
 std::unique_ptr<forms::gtk::GtkBackend> CreateTestBackend(platform::Clock& clock) {
   std::unique_ptr<forms::Backend> created = forms::CreateGtkBackend(clock);
@@ -171,8 +266,11 @@ bool ClickWithTheMouse(GtkWidget* widget) {
                                         &in_window_y)) {
     return false;
   }
-  const std::string command = "xdotool mousemove --sync " + std::to_string(x + in_window_x) + " " +
-                              std::to_string(y + in_window_y) + " click 1";
+  // GTK counts in the window's units, the X server in pixels.
+  const int scale = gtk_widget_get_scale_factor(window);
+  const std::string command = "xdotool mousemove --sync " +
+                              std::to_string((x + in_window_x) * scale) + " " +
+                              std::to_string((y + in_window_y) * scale) + " click 1";
   return std::system(command.c_str()) == 0;
 }
 
@@ -214,9 +312,12 @@ GtkWindow* WindowOf(const forms::Form& form) {
 void SaveScreenshot(GtkWindow* window, const std::string& path) {
   GtkWidget* widget = GTK_WIDGET(window);
   Settle(window);
-  cairo_surface_t* surface =
-      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, gtk_widget_get_allocated_width(widget),
-                                 gtk_widget_get_allocated_height(widget));
+  // In the display's pixels: twice the window's size at GDK_SCALE=2.
+  const int scale = gtk_widget_get_scale_factor(widget);
+  cairo_surface_t* surface = cairo_image_surface_create(
+      CAIRO_FORMAT_ARGB32, gtk_widget_get_allocated_width(widget) * scale,
+      gtk_widget_get_allocated_height(widget) * scale);
+  cairo_surface_set_device_scale(surface, scale, scale);
   cairo_t* cairo = cairo_create(surface);
   gtk_widget_draw(widget, cairo);
   cairo_destroy(cairo);

@@ -40,6 +40,15 @@ void SaveScreenshot(GtkWindow* window, const std::string& path);
 // geometry), one per line; empty when they agree.
 std::string Mismatches(const forms::Form& form);
 
+// Each widget of window that reaches outside it, and each text drawn cut
+// (a label narrower than its natural width, or its text reaching outside a
+// widget that holds it), one per line; empty when everything is whole. A
+// list's rows, which scroll, are not looked into.
+std::string CutOrOutside(GtkWindow* window);
+// The same for a form's window, but for the controls that the form itself
+// places beyond its client area.
+std::string CutOrOutside(const forms::Form& form);
+
 // The message box or error box open now, if any.
 GtkDialog* OpenDialog();
 // The texts of a box's icon ("icon:<name>") and labels, '|' after each.

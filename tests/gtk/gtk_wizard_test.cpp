@@ -5,6 +5,7 @@
 // hold.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,6 +19,7 @@
 #include "forms/gtk/image_peer.h"
 #include "forms/gtk/label_peer.h"
 #include "forms/gtk/list_box_peer.h"
+#include "forms/gtk/progress_bar_peer.h"
 #include "forms/text.h"
 #include "testkit/simulated_machine.h"
 #include "tests/gtk/gtk_test_support.h"
@@ -31,6 +33,14 @@ using kst_test::Pump;
 using kst_test::WindowOf;
 
 constexpr const char* kDevice = "Satellite de la KST90 SII";
+
+// The pictures of windows drawn at twice their size (GDK_SCALE=2) go to a
+// folder of their own.
+std::string ScreenshotPath(GtkWindow* window, const std::string& name) {
+  const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window));
+  return std::string(KST_SCREENSHOT_DIR) +
+         (scale > 1 ? "/gdk-scale-" + std::to_string(scale) : "") + "/" + name + ".png";
+}
 
 class GtkWizardTest : public ::testing::Test {
  protected:
@@ -53,6 +63,7 @@ class GtkWizardTest : public ::testing::Test {
   // Checks the screen against the components and keeps a picture of it.
   void Screen(const forms::Form& form, const std::string& name) {
     EXPECT_EQ(Mismatches(form), "") << name;
+    EXPECT_EQ(kst_test::CutOrOutside(form), "") << name;
     if (&form == FormMj) {
       // The title is drawn whole, whatever its length.
       GtkAllocation title;
@@ -63,7 +74,7 @@ class GtkWizardTest : public ::testing::Test {
       EXPECT_GE(title.x, 0) << name;
       EXPECT_LE(title.x + title.width, FormMj->LabelTitreEtape.Width()) << name;
     }
-    kst_test::SaveScreenshot(WindowOf(form), std::string(KST_SCREENSHOT_DIR) + "/" + name + ".png");
+    kst_test::SaveScreenshot(WindowOf(form), ScreenshotPath(WindowOf(form), name));
   }
 
   // A click as the user makes it: only on a button on screen and enabled.
@@ -215,8 +226,9 @@ TEST_F(GtkWizardOutcomeTest, AlreadyUpdatedDeviceIsReportedInABoxAndYesLeadsToSt
               "icon:dialog-information|" +
                   forms::Cp1252ToUtf8(forms::Format(MsgAlreadyUpdated[0], kDevice, kDevice)) + "|");
     EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(dialog)), WindowOf(*FormMj));
+    EXPECT_EQ(kst_test::CutOrOutside(GTK_WINDOW(dialog)), "");
     kst_test::SaveScreenshot(GTK_WINDOW(dialog),
-                             std::string(KST_SCREENSHOT_DIR) + "/fr_already_updated.png");
+                             ScreenshotPath(GTK_WINDOW(dialog), "fr_already_updated"));
     gtk_button_clicked(GTK_BUTTON(
         gtk_dialog_get_widget_for_response(dialog, static_cast<gint>(forms::ModalResult::Yes))));
     answered = true;
@@ -234,6 +246,47 @@ TEST_F(GtkWizardOutcomeTest, AlreadyUpdatedDeviceIsReportedInABoxAndYesLeadsToSt
   EXPECT_EQ(kst_test::OpenDialog(), nullptr);
   Screen(form, "fr_step06_after_refusal");
   EXPECT_FALSE(form.ButtonPrecedant.Visible());
+}
+
+// A slow line: the device answers each command 100 ms late, so that every
+// programming tick's exchange fills its interval and the next tick is due
+// as soon as one ends.
+class GtkSlowLineTest : public GtkWizardTest {
+ protected:
+  sim::DeviceConfig DeviceToUpdate() const override {
+    sim::DeviceConfig slow;
+    slow.turnaround_ms = 100;
+    return slow;
+  }
+};
+
+TEST_F(GtkSlowLineTest, ProgressBarIsRedrawnWhileTicksFollowEachOther) {
+  TFormMj& form = *FormMj;
+  for (int step = 1; step <= 6; ++step) Click(form.ButtonSuivant);
+  auto* bar = dynamic_cast<forms::gtk::ProgressBarPeer*>(form.ProgressBarProgrammation.Peer());
+  ASSERT_NE(bar, nullptr);
+  // Each row also takes real time, as on a real line, so that frames come
+  // due while programming goes on.
+  g_signal_connect(bar->Widget(), "notify::fraction",
+                   G_CALLBACK(+[](GObject*, GParamSpec*, gpointer) { g_usleep(1000); }), nullptr);
+  std::vector<double> drawn;
+  g_signal_connect(bar->Widget(), "draw",
+                   G_CALLBACK(+[](GtkWidget* widget, cairo_t*, gpointer fractions) -> gboolean {
+                     auto& seen = *static_cast<std::vector<double>*>(fractions);
+                     const double fraction =
+                         gtk_progress_bar_get_fraction(GTK_PROGRESS_BAR(widget));
+                     if (seen.empty() || seen.back() != fraction) seen.push_back(fraction);
+                     return FALSE;
+                   }),
+                   &drawn);
+  ASSERT_TRUE(Pump(*backend_, [&form] {
+    return form.Step == step::kResult && !form.TimerGestionSerie.Enabled();
+  }));
+  EXPECT_EQ(device_->data()[sim::kVersionMinorAddress], 5);
+  // The bar moves on screen all along, not only at the end.
+  const auto moving = std::count_if(drawn.begin(), drawn.end(),
+                                    [](double fraction) { return fraction > 0 && fraction < 0.9; });
+  EXPECT_GE(moving, 10) << ::testing::PrintToString(drawn);
 }
 
 TEST_F(GtkWizardTest, FrenchUpdateThroughTheWidgets) {
