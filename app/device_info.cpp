@@ -22,28 +22,42 @@ struct InfoReading {
   bool identity_read = false, variant_read = false, serial_read = false, version_read = false;
 };
 
-// The power-on wait of step 7: the same ticks and the same wake-up attempts.
-// Returns the last attempt's result.
-std::int32_t WaitForPowerOn(CP04& link, platform::Clock& clock, bool live, std::ostream& out) {
-  std::int32_t code = kLinkNoReply;
+// How the power-on wait ended.
+struct PowerOnResult {
+  std::int32_t code = kLinkNoReply;  // the last attempt's
+  bool port_refused = false;         // the port could not be opened: the wait stopped there
+};
+
+// The power-on wait of step 7: the same ticks and the same wake-up attempts,
+// except that a port that cannot be opened ends it at once, since waiting
+// cannot change that.
+PowerOnResult WaitForPowerOn(CP04& link, platform::Clock& clock, bool live, std::ostream& out) {
+  PowerOnResult result;
   std::uint32_t next = clock.GetTickCount();
   for (int tick = 1; tick <= kPowerOnTicks; ++tick) {
+    if (!link.IsOpen()) {
+      if (const std::int32_t code = link.Open(); code != kLinkOk) {
+        if (live && tick > 1) out << "\n";
+        link.Close();
+        return {code, true};
+      }
+    }
     next += interval_ms::kPowerOn;
     const std::uint32_t now = clock.GetTickCount();
     if (static_cast<std::int32_t>(next - now) > 0) clock.Sleep(next - now);
-    code = link.Connect(kConnectSeconds);
-    if (code == kLinkOk) {
+    result.code = link.Connect(kConnectSeconds);
+    if (result.code == kLinkOk) {
       if (live && tick > 1) out << "\n";  // ends the countdown's line
-      return code;
+      return result;
     }
     char line[96];
     std::snprintf(line, sizeof line, "Switch the %s on: %.1f s left", CP04::DeviceName(),
-                  kPowerOnSeconds - tick * kSecondsPerPowerOnTick);
+                  (kPowerOnTicks - tick) * (interval_ms::kPowerOn / 1000.0));
     out << (live ? "\r" : "") << line << (live ? "" : "\n") << std::flush;
   }
   if (live) out << "\n";
   link.Close();
-  return code;
+  return result;
 }
 
 // Reads what the device check reads, in its order; the code of the first
@@ -101,16 +115,22 @@ int ShowDeviceInfo(platform::Services& services, const DeviceInfoOptions& option
   if (options.link_ready) options.link_ready(link);
   link.SetPort(options.port);
 
-  if (const std::int32_t code = WaitForPowerOn(link, services.clock, options.live, out);
-      code != kLinkOk) {
-    // A port that cannot be opened is waited on as the wizard does, but named.
-    if (code != kLinkNoReply) out << "Connect: " << DescribeResult(code) << "\n";
-    if (code == static_cast<std::int32_t>(platform::kErrorAccessDenied)) {
-      if (const std::string advice = services.system.PortAccessAdvice(options.port);
-          !advice.empty())
-        out << advice << "\n";
+  if (const PowerOnResult power_on = WaitForPowerOn(link, services.clock, options.live, out);
+      power_on.code != kLinkOk) {
+    if (power_on.port_refused) {
+      out << "COM" << options.port << ": " << DescribeResult(power_on.code) << "\n";
+    } else if (power_on.code != kLinkNoReply) {
+      out << "Connect: " << DescribeResult(power_on.code) << "\n";
     }
-    out << "Verdict:          the device did not answer within the power-on wait\n";
+    // What stood in the way, as far as the system can tell: also for a port
+    // that opened, which another program may be reading as well.
+    const std::uint32_t error =
+        power_on.port_refused ? static_cast<std::uint32_t>(power_on.code) : 0;
+    if (const std::string advice = services.system.PortAdvice(options.port, error); !advice.empty())
+      out << advice << "\n";
+    out << (power_on.port_refused
+                ? "Verdict:          the port could not be opened\n"
+                : "Verdict:          the device did not answer within the power-on wait\n");
     return kExitPowerOnTimeout;
   }
   InfoReading reading;

@@ -1,7 +1,8 @@
 #pragma once
 // --info: what is on a device, and what the wizard would do with it,
 // without writing anything to it. It waits for the device to be switched
-// on as the power-on step does, reads its identity, variant, serial number
+// on as the power-on step does (but stops at once on a port that cannot be
+// opened, naming the cause), reads its identity, variant, serial number
 // and firmware version, ends the session as the wizard does (the loader
 // back at the line's first rate, then told to leave) and prints all of it.
 
@@ -20,6 +21,7 @@ struct DeviceInfoOptions {
 
 // Returns the status the wizard's attempt would end with had it gone no
 // further: 0 when it would update the device, else the refusal's, the
-// power-on time-out's or the transmission failure's.
+// power-on time-out's (also for a port that could not be opened) or the
+// transmission failure's.
 int ShowDeviceInfo(platform::Services& services, const DeviceInfoOptions& options,
                    std::ostream& out);

@@ -67,7 +67,7 @@ int ProgramEntry(int argc, const char* const* argv, const EntryPoint& entry,
     return status;
   }
 
-  WizardDriver driver(command_line.port, front_end_clock, std::cerr);
+  WizardDriver driver(command_line.port, front_end_clock, services.system, std::cerr);
   ServiceReport service_report(driver, services.clock, services.system, std::cerr);
   forms::FrontEndOptions front_end = command_line.front_end;
   front_end.driver = &service_report;

@@ -65,12 +65,17 @@ void ServiceReport::AttemptStarted(const AttemptStart& start) {
 
 void ServiceReport::AttemptEnded(const AttemptEnd& end) {
   driver_.AttemptEnded(end);
-  if (end.outcome == AttemptOutcome::LinkFailure || PortRefused(end)) {
+  if (end.outcome == AttemptOutcome::LinkFailure) {
     failure_line_ = Describe(end.operation) + ": " + DescribeResult(end.link_result) + "\n";
-    if (end.link_result == static_cast<std::int32_t>(platform::kErrorAccessDenied)) {
-      if (const std::string advice = system_.PortAccessAdvice(start_.port); !advice.empty())
-        failure_line_ += advice + "\n";
-    }
+  } else if (end.outcome == AttemptOutcome::PowerOnTimeout) {
+    // Said before the box, which can only guess at a cable or the power.
+    std::string lines;
+    if (PortRefused(end))
+      lines = Describe(end.operation) + ": " + DescribeResult(end.link_result) + "\n";
+    const std::uint32_t error = PortRefused(end) ? static_cast<std::uint32_t>(end.link_result) : 0;
+    if (const std::string advice = system_.PortAdvice(start_.port, error); !advice.empty())
+      lines += advice + "\n";
+    errors_ << lines << std::flush;
   }
   Record(end);
 }

@@ -1,8 +1,10 @@
 #pragma once
 // What the service tools add to the wizard's run, standing in front of the
 // program's driver (which it forwards everything to): each update attempt
-// appended to the update history, and after the box that reports a
-// transmission failure, one line naming the failing operation and the code.
+// appended to the update history; after the box that reports a
+// transmission failure, one line naming the failing operation and the code;
+// and when the power-on wait ends, before its box, what stood in the way (a
+// port that could not be opened, a program holding it) as the system tells.
 
 #include <cstdint>
 #include <ctime>

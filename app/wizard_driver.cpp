@@ -2,10 +2,17 @@
 
 #include "app/exit_status.h"
 #include "app/run_program.h"
+#include "platform/serial_api.h"
 #include "wizard/Tformmj.h"
 
-WizardDriver::WizardDriver(int port, platform::Clock& clock, std::ostream& errors)
-    : port_(port), clock_(clock), errors_(errors), launching_(port != 0), status_(kExitQuit) {}
+WizardDriver::WizardDriver(int port, platform::Clock& clock, platform::SystemServices& system,
+                           std::ostream& errors)
+    : port_(port),
+      clock_(clock),
+      system_(system),
+      errors_(errors),
+      launching_(port != 0),
+      status_(kExitQuit) {}
 
 bool WizardDriver::Act(forms::Form& form, forms::UserActions& user) {
   auto* wizard = dynamic_cast<TFormMj*>(&form);
@@ -33,6 +40,9 @@ bool WizardDriver::Act(forms::Form& form, forms::UserActions& user) {
       if (!port_wait_start_) port_wait_start_ = now;
       if (now - *port_wait_start_ < kPortWaitMs) return false;
       errors_ << "COM" << port_ << ": no such serial port\n";
+      if (const std::string advice = system_.PortAdvice(port_, platform::kErrorFileNotFound);
+          !advice.empty())
+        errors_ << advice << "\n";
       status_ = kExitStartUpError;
       launching_ = false;
       wizard->Close();

@@ -11,13 +11,15 @@
 
 #include "forms/driver.h"
 #include "platform/clock.h"
+#include "platform/system_services.h"
 #include "wizard/update_observer.h"
 
 class WizardDriver final : public forms::Driver, public UpdateObserver {
  public:
   // port: the COM number to launch the update on, 0 for none; errors: where
-  // a port that does not show up is reported.
-  WizardDriver(int port, platform::Clock& clock, std::ostream& errors);
+  // a port that does not show up is reported, with the system's advice.
+  WizardDriver(int port, platform::Clock& clock, platform::SystemServices& system,
+               std::ostream& errors);
 
   bool Act(forms::Form& form, forms::UserActions& user) override;
   void Shown(forms::Form& /*form*/) override {}
@@ -36,6 +38,7 @@ class WizardDriver final : public forms::Driver, public UpdateObserver {
  private:
   int port_;
   platform::Clock& clock_;
+  platform::SystemServices& system_;
   std::ostream& errors_;
   bool launching_;
   bool attempt_underway_ = false;

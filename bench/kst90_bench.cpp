@@ -312,6 +312,8 @@ class Bench {
     if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp");
     dir_ = pattern;
     fs::create_directory(dir_ / "com");
+    fs::permissions(dir_ / "com",
+                    fs::perms::owner_all);  // a COM folder others may write is ignored
     fs::create_directory(dir_ / "windows");
     setenv("KST90_COM_DIR", (dir_ / "com").c_str(), 1);
     setenv("KST90_WINDOWS_DIR", (dir_ / "windows").c_str(), 1);

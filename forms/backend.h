@@ -35,6 +35,10 @@ class Backend {
   // that is not yet being delivered.
   virtual bool Post(Form& form, const Message& message) = 0;
 
+  // Whether the user reads the forms as text, screen by screen (the
+  // terminal), rather than seeing them as windows.
+  virtual bool ShowsText() const { return false; }
+
   virtual int TextWidth(const std::string& text, const FontSpec& font) = 0;
   // Outer width of a window of the given client width and border.
   virtual int OuterWidth(int client_width, BorderStyle border) = 0;

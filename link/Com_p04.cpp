@@ -152,8 +152,5 @@ std::int32_t CP04::ReadByte(std::int32_t& out) {
 }
 
 void CP04::Wait(std::uint32_t milliseconds) {
-  // Elapsed time, not an absolute end tick, so the wait survives the tick wrap.
-  const std::uint32_t start = clock_.GetTickCount();
-  while (clock_.GetTickCount() - start < milliseconds) {
-  }
+  clock_.SleepSince(clock_.GetTickCount(), milliseconds);
 }

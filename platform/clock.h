@@ -9,10 +9,19 @@ namespace platform {
 class Clock {
  public:
   virtual ~Clock() = default;
-  // Milliseconds since an arbitrary start, modulo 2^32. Busy waits call this
-  // in a loop, so a virtual clock must let time pass on each call.
+  // Milliseconds since an arbitrary start, modulo 2^32. Loops that poll it
+  // (a transfer's budget) need a virtual clock to let time pass on each call.
   virtual std::uint32_t GetTickCount() = 0;
   virtual void Sleep(std::uint32_t milliseconds) = 0;
+  // Returns once milliseconds have passed since the tick start, asleep
+  // meanwhile rather than reading the counter in a loop. Elapsed time, not
+  // an end tick, so the wait survives the counter's wrap.
+  virtual void SleepSince(std::uint32_t start, std::uint32_t milliseconds) {
+    for (std::uint32_t elapsed = GetTickCount() - start; elapsed < milliseconds;
+         elapsed = GetTickCount() - start) {
+      Sleep(milliseconds - elapsed);
+    }
+  }
 };
 
 }  // namespace platform

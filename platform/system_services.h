@@ -2,7 +2,7 @@
 // What start-up and the about box need from the operating system besides
 // the serial port: the Windows directory, reading a small file, and opening
 // a URL with the system's handler; and for the service tools, the user's
-// data folder, appending to a file, and advice on a port refused to us.
+// data folder, appending to a file, and advice on a port that failed us.
 
 #include <cstdint>
 #include <memory>
@@ -50,9 +50,11 @@ class SystemServices {
   virtual bool AppendToFile(const std::string& /*path*/, const std::string& /*text*/) {
     return false;
   }
-  // For COM port n, which exists but was refused for lack of permission:
-  // what the user can do about it, in one line; empty when nothing is known.
-  virtual std::string PortAccessAdvice(int /*port*/) { return {}; }
+  // For COM port n, on which the power-on wait failed: error is the system's
+  // code when the port could not be opened, 0 when it opened but the device
+  // never answered. What stood in the way and what the user can do about it,
+  // a line each without the last line end; empty when nothing is known.
+  virtual std::string PortAdvice(int /*port*/, std::uint32_t /*error*/) { return {}; }
 };
 
 }  // namespace platform

@@ -1,7 +1,10 @@
 #pragma once
 // A clock whose time moves only when told to, so tests and simulations run a
-// whole update in no real time. Busy waits poll GetTickCount, so each poll
-// lets one millisecond pass; Sleep lets the whole duration pass.
+// whole update in no real time. Each reading of GetTickCount lets one
+// millisecond pass, so that loops polling it end; Sleep lets the whole
+// duration pass. SleepSince reads the counter until the time has passed, as
+// the link's waits always did here, so that every recorded timeline stays
+// to the millisecond what it was.
 
 #include <cstdint>
 
@@ -15,6 +18,10 @@ class VirtualClock final : public Clock {
 
   std::uint32_t GetTickCount() override { return now_++; }
   void Sleep(std::uint32_t milliseconds) override { Advance(milliseconds); }
+  void SleepSince(std::uint32_t start, std::uint32_t milliseconds) override {
+    while (GetTickCount() - start < milliseconds) {
+    }
+  }
 
   // The current time, without letting any pass.
   std::uint32_t Now() const { return now_; }

@@ -60,7 +60,8 @@ done
 
 echo "-- one update of a simulated device with $program"
 cmake --build --preset linux --target kst90-sim >/dev/null
-mkdir -p "$work/com" "$work/windows"
+mkdir -p "$work/windows"
+mkdir -m 700 "$work/com"  # a COM folder that others may write would be ignored
 KST90_COM_DIR=$work/com build/linux/simulator/kst90-sim --com 4 --as-adapter >"$work/sim.log" 2>&1 &
 simulator=$!
 for _ in $(seq 50); do

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,7 +32,8 @@ void RequestStop(int) {
 
 constexpr const char* kUsage =
     "usage: kst90-sim [options]\n"
-    "  --com N            attach as COM<N> (a link in $KST90_COM_DIR, default /tmp/kst90-com)\n"
+    "  --com N            attach as COM<N> (a link in $KST90_COM_DIR, default\n"
+    "                     $XDG_RUNTIME_DIR/kst90-com or ~/.kst90-com)\n"
     "  --as-adapter       with --com, pose as the maker's USB adapter (\\Device\\Silabser<N>)\n"
     "  --identity ABC     identity, three characters (P04)\n"
     "  --variant V        hardware variant (1)\n"
@@ -182,7 +184,15 @@ class ComAttachment {
  public:
   ComAttachment(int n, const std::string& target, bool as_adapter) {
     const platform::posix::ComRoots roots = platform::posix::DefaultComRoots();
-    fs::create_directories(roots.com_dir);
+    if (roots.com_dir.empty())
+      throw std::runtime_error("no folder for COM links: set KST90_COM_DIR");
+    // Only the user may write the folder, or the program would not take the link.
+    if (fs::create_directories(roots.com_dir)) fs::permissions(roots.com_dir, fs::perms::owner_all);
+    if (!platform::posix::TrustedComDir(roots.com_dir)) {
+      throw std::runtime_error(roots.com_dir.string() +
+                               " is not a folder of yours that only you may write: the program "
+                               "would not take a COM link from it");
+    }
     link_ = platform::posix::ComLinkPath(n, roots);
     fs::create_symlink(target, link_);  // fails when another device holds COMn
     if (as_adapter) {

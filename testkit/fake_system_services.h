@@ -23,7 +23,8 @@ class FakeSystemServices final : public platform::SystemServices {
   std::vector<std::string> opened_urls;
   std::string data_directory;
   bool appends_fail = false;
-  std::string port_advice;  // for every port
+  std::string port_advice;                    // for every port and error
+  std::vector<std::uint32_t> advised_errors;  // the error of each request, in order
 
   std::uint32_t GetWindowsDirectoryA(char* buffer, std::uint32_t size) override {
     const auto length = static_cast<std::uint32_t>(windows_directory.size());
@@ -42,7 +43,10 @@ class FakeSystemServices final : public platform::SystemServices {
   }
   void OpenUrl(const std::string& url) override { opened_urls.push_back(url); }
   std::string UserDataDirectory() override { return data_directory; }
-  std::string PortAccessAdvice(int /*port*/) override { return port_advice; }
+  std::string PortAdvice(int /*port*/, std::uint32_t error) override {
+    advised_errors.push_back(error);
+    return port_advice;
+  }
   bool AppendToFile(const std::string& path, const std::string& text) override {
     if (appends_fail) return false;
     files[path] += text;

@@ -80,6 +80,9 @@ class TFormMj : public forms::Form {
   // Lets the device check take a device that already has the version this
   // update installs (and only that one), to install it again.
   void SetReinstall(bool reinstall) { reinstall_ = reinstall; }
+  // Ends the power-on wait at once, as a time-out, when the port cannot be
+  // opened (for the terminal, which names the cause); the window waits.
+  void SetEndWaitOnPortFailure(bool end) { end_wait_on_port_failure_ = end; }
 
   // Navigation.
   void NextStep();
@@ -154,6 +157,7 @@ class TFormMj : public forms::Form {
   DeviceReading reading_;                   // what this attempt's check has read, for the observer
   std::int32_t power_on_result_ = kLinkOk;  // the last wake-up attempt's, for the observer
   bool reinstall_ = false;
+  bool end_wait_on_port_failure_ = false;
   platform::Clock& clock_;
   std::int32_t programming_rate_ = 0;
 };

@@ -50,6 +50,15 @@ void TFormMj::StopAndReportLinkFailure() {
 }
 
 void TFormMj::WaitForPowerOn() {
+  // Waiting cannot make a port openable that is missing, refused or taken.
+  if (end_wait_on_port_failure_ && !Link.IsOpen()) {
+    if (const std::int32_t code = Link.Open(); code != kLinkOk) {
+      power_on_result_ = code;
+      StopAndReport(WM_POWER_ON_TIMEOUT, 0);
+      Link.Close();
+      return;
+    }
+  }
   power_on_result_ = Link.Connect(kConnectSeconds);
   const bool answered = power_on_result_ == kLinkOk;
   if (answered) Report(WM_STEP_DONE, 0);

@@ -288,18 +288,20 @@ void TerminalBackend::PrintScreen(Context& context) {
 }
 
 void TerminalBackend::ResetProgress(const ProgressBar& bar) {
-  progress_ = ProgressTrack{.bar = &bar,
-                            .start_position = bar.Position(),
-                            .start_ms = now_(),
-                            .last_position = bar.Position()};
+  progress_ =
+      ProgressTrack{.bar = &bar, .start_position = std::nullopt, .last_position = bar.Position()};
 }
 
 void TerminalBackend::ShowProgress(const ProgressBar& bar) {
   const std::uint32_t now = now_();
   if (progress_.bar != &bar || bar.Position() < progress_.last_position) ResetProgress(bar);
+  if (!progress_.start_position && bar.Position() != progress_.last_position) {
+    progress_.start_position = bar.Position();
+    progress_.start_ms = now;
+  }
   progress_.last_position = bar.Position();
   std::optional<std::uint32_t> left;
-  const int done = bar.Position() - progress_.start_position;
+  const int done = progress_.start_position ? bar.Position() - *progress_.start_position : 0;
   if (done > 0) {
     const std::uint64_t per_step = (now - progress_.start_ms) / static_cast<std::uint32_t>(done);
     left = static_cast<std::uint32_t>(per_step *

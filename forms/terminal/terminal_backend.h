@@ -73,6 +73,7 @@ class TerminalBackend final : public Backend, public UserActions {
   void RunModal(Form& form) override;
   ModalResult ShowDialog(const DialogRequest& request) override;
   bool Post(Form& form, const Message& message) override;
+  bool ShowsText() const override { return true; }
   int TextWidth(const std::string& text, const FontSpec& font) override;
   int OuterWidth(int client_width, BorderStyle border) override;
 
@@ -100,7 +101,9 @@ class TerminalBackend final : public Backend, public UserActions {
   };
   struct ProgressTrack {
     const ProgressBar* bar = nullptr;
-    int start_position = 0;
+    // The first move seen: the pace is measured from there, since the time
+    // before it (the wait for the first tick, its work) is no step's.
+    std::optional<int> start_position;
     std::uint32_t start_ms = 0;
     int last_position = 0;
     int tenth = -1;  // last tenth printed on a pipe

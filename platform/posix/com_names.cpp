@@ -1,5 +1,9 @@
 #include "platform/posix/com_names.h"
 
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <system_error>
@@ -30,9 +34,46 @@ std::optional<int> PlainNumber(std::string_view digits) {
 
 }  // namespace
 
+const char* NonEmptyEnv(const char* name) {
+  const char* value = std::getenv(name);
+  return (value != nullptr && *value != '\0') ? value : nullptr;
+}
+
+std::filesystem::path HomeFolder() {
+  if (const char* home = NonEmptyEnv("HOME")) return home;
+  const passwd* user = ::getpwuid(::geteuid());
+  return user != nullptr && user->pw_dir != nullptr ? user->pw_dir : "";
+}
+
 ComRoots DefaultComRoots() {
-  const char* dir = std::getenv("KST90_COM_DIR");
-  return {"/dev", (dir != nullptr && *dir != '\0') ? dir : "/tmp/kst90-com"};
+  std::filesystem::path com_dir;
+  if (const char* dir = NonEmptyEnv("KST90_COM_DIR")) {
+    com_dir = dir;
+  } else if (const char* runtime = NonEmptyEnv("XDG_RUNTIME_DIR");
+             runtime != nullptr && *runtime == '/') {
+    com_dir = std::filesystem::path(runtime) / "kst90-com";
+  } else if (const std::filesystem::path home = HomeFolder(); !home.empty()) {
+    com_dir = home / ".kst90-com";
+  }
+  return {"/dev", com_dir};
+}
+
+bool TrustedComDir(const std::filesystem::path& com_dir) {
+  struct stat info {};
+  if (com_dir.empty() || ::lstat(com_dir.c_str(), &info) != 0) return false;
+  return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
+         (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+bool RealTty(const std::string& tty_name, const ComRoots& roots) {
+  struct stat info {};
+  if (::stat((roots.dev_dir / tty_name).c_str(), &info) != 0) return false;
+  // Every 8250 port the kernel reserves shows up as ttyS<k>; only those with
+  // a UART detected behind them (type other than 0, unknown) are real.
+  if (!tty_name.starts_with("ttyS")) return true;
+  std::ifstream type_file(roots.sys_dir / "class" / "tty" / tty_name / "type");
+  int type = 0;
+  return static_cast<bool>(type_file >> type) && type != 0;
 }
 
 std::filesystem::path ComLinkPath(int n, const ComRoots& roots) {
@@ -43,12 +84,21 @@ std::filesystem::path ComDeviceNamePath(int n, const ComRoots& roots) {
   return roots.com_dir / ("COM" + std::to_string(n) + ".device");
 }
 
+std::optional<std::filesystem::path> TrustedComLink(int n, const ComRoots& roots) {
+  if (n <= 0 || !TrustedComDir(roots.com_dir)) return std::nullopt;
+  std::filesystem::path link = ComLinkPath(n, roots);
+  struct stat info {};
+  if (::lstat(link.c_str(), &info) != 0 || !S_ISLNK(info.st_mode) || info.st_uid != ::geteuid())
+    return std::nullopt;
+  return link;
+}
+
 std::optional<std::filesystem::path> DevicePathForCom(int n, const ComRoots& roots) {
   if (n <= 0) return std::nullopt;
-  std::error_code error;
-  const std::filesystem::path link = ComLinkPath(n, roots);
-  if (std::filesystem::is_symlink(std::filesystem::symlink_status(link, error))) return link;
-  if (const auto tty = TtyNameForCom(n)) return roots.dev_dir / *tty;
+  const auto tty = TtyNameForCom(n);
+  if (tty && RealTty(*tty, roots)) return roots.dev_dir / *tty;
+  if (auto link = TrustedComLink(n, roots)) return link;
+  if (tty) return roots.dev_dir / *tty;
   return std::nullopt;
 }
 
@@ -77,6 +127,7 @@ std::optional<int> ComForLinkName(std::string_view name) {
 }
 
 std::optional<std::string> ComDeviceName(int n, const ComRoots& roots) {
+  if (!TrustedComDir(roots.com_dir)) return std::nullopt;
   std::ifstream file(ComDeviceNamePath(n, roots));
   if (!file) return std::nullopt;
   std::string name;

@@ -3,7 +3,6 @@
 #include "platform/native_system_services.h"
 
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -15,7 +14,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/posix/com_names.h"
+#include "platform/posix/port_diagnosis.h"
 
 namespace platform::posix {
 
@@ -129,18 +128,8 @@ bool PosixSystemServices::AppendToFile(const std::string& path, const std::strin
   return closed && written == static_cast<ssize_t>(text.size());
 }
 
-std::string PosixSystemServices::PortAccessAdvice(int port) {
-  const auto device = DevicePathForCom(port, DefaultComRoots());
-  struct stat status {};
-  if (!device || ::stat(device->c_str(), &status) != 0) return {};
-  if (::access(device->c_str(), R_OK | W_OK) == 0) return {};  // refused for another reason
-  const group* owner = ::getgrgid(status.st_gid);
-  if (owner == nullptr) return {};
-  const std::string name = owner->gr_name;
-  std::error_code error;
-  const auto target = std::filesystem::canonical(*device, error);
-  return (error ? *device : target).string() + " belongs to group " + name +
-         ": join it with \"sudo usermod -aG " + name + " $USER\", then log out and in again";
+std::string PosixSystemServices::PortAdvice(int port, std::uint32_t error) {
+  return DiagnosePort(port, error, DiagnosisRoots{DefaultComRoots()});
 }
 
 }  // namespace platform::posix

@@ -29,8 +29,8 @@ class PosixSystemServices final : public SystemServices {
   std::string UserDataDirectory() override;
   // One write(2) to a file opened with O_APPEND.
   bool AppendToFile(const std::string& path, const std::string& text) override;
-  // Names the group owning the port's device (usually dialout) and how to join it.
-  std::string PortAccessAdvice(int port) override;
+  // As port_diagnosis.h tells, on the machine's /dev, /sys and /proc.
+  std::string PortAdvice(int port, std::uint32_t error) override;
 };
 
 }  // namespace platform::posix

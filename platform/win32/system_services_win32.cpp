@@ -5,7 +5,9 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include "platform/adapter_advice.h"
 #include "platform/native_system_services.h"
+#include "platform/win32/serial_port_map_registry.h"
 
 namespace platform::win32 {
 
@@ -72,6 +74,11 @@ bool Win32SystemServices::AppendToFile(const std::string& path, const std::strin
       ::WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) != 0 &&
       written == text.size();
   return ::CloseHandle(file) != 0 && ok;
+}
+
+std::string Win32SystemServices::PortAdvice(int port, std::uint32_t error) {
+  RegistrySerialPortMap map(port_map_root_, port_map_subkey_);
+  return AdapterAdvice(port, error, map.Read().value_or(std::vector<SerialPortMapValue>{}));
 }
 
 }  // namespace platform::win32

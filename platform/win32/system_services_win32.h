@@ -1,7 +1,12 @@
 #pragma once
 // The system services on Windows: the Windows directory, files opened
 // without sharing, the shell's handler for URLs, the local application data
-// folder, and files appended to with FILE_APPEND_DATA (one write, at the end).
+// folder, files appended to with FILE_APPEND_DATA (one write, at the end),
+// and advice on a port that failed, from the serial-port map.
+
+#include <windows.h>
+
+#include <string>
 
 #include "platform/system_services.h"
 
@@ -9,12 +14,23 @@ namespace platform::win32 {
 
 class Win32SystemServices final : public SystemServices {
  public:
+  // The port map's key; tests point it at a key of their own.
+  explicit Win32SystemServices(HKEY port_map_root = HKEY_LOCAL_MACHINE,
+                               std::string port_map_subkey = "HARDWARE\\DEVICEMAP\\SERIALCOMM")
+      : port_map_root_(port_map_root), port_map_subkey_(std::move(port_map_subkey)) {}
+
   std::uint32_t GetWindowsDirectoryA(char* buffer, std::uint32_t size) override;
   bool FileExists(const std::string& path) override;
   std::unique_ptr<ReadStream> OpenRead(const std::string& path) override;
   void OpenUrl(const std::string& url) override;
   std::string UserDataDirectory() override;
   bool AppendToFile(const std::string& path, const std::string& text) override;
+  // As adapter_advice.h tells, from the port map as it is now.
+  std::string PortAdvice(int port, std::uint32_t error) override;
+
+ private:
+  HKEY port_map_root_;
+  std::string port_map_subkey_;
 };
 
 }  // namespace platform::win32

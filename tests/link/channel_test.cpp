@@ -162,6 +162,28 @@ TEST_F(LinkTest, WaitLastsItsTimeAcrossTheTickWrap) {
   }
 }
 
+// The waits (a second before each purge) sleep: on the system's clock they
+// must not read the counter over and over, which keeps a processor busy.
+TEST_F(LinkTest, WaitSleepsRatherThanPollingTheClock) {
+  // Time moves on when slept through, and a little on each reading, as a real one does.
+  class CountingClock final : public platform::Clock {
+   public:
+    std::uint32_t GetTickCount() override {
+      ++readings;
+      return now++;
+    }
+    void Sleep(std::uint32_t milliseconds) override { now += milliseconds; }
+    std::uint32_t now = 0xFFFFFFFFu - 300;  // across the wrap too
+    int readings = 0;
+  } counting;
+  CP04 waiting_link(serial, counting);
+  const std::uint32_t start = counting.now;
+  waiting_link.Wait(1000);
+  EXPECT_GE(counting.now - start, 1000u);
+  EXPECT_LE(counting.now - start, 1003u);
+  EXPECT_LE(counting.readings, 4);
+}
+
 TEST_F(LinkTest, ConnectMakesOneAttemptAcrossTheTickWrap) {
   // Started 1200 ms before the wrap, the one-second budget ends before the
   // wrap while the attempt ends after it: an absolute deadline never comes.

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace fs = std::filesystem;
 using platform::posix::ComRoots;
@@ -18,7 +20,7 @@ class ComNamesTest : public ::testing::Test {
   ComNamesTest() {
     char pattern[] = "/tmp/kst-com-names-XXXXXX";
     dir_ = mkdtemp(pattern);
-    roots_ = {"/devroot", dir_ / "com"};
+    roots_ = {"/devroot", dir_ / "com", dir_ / "sys"};
     fs::create_directory(roots_.com_dir);
   }
   ~ComNamesTest() override { fs::remove_all(dir_); }
@@ -50,13 +52,86 @@ TEST_F(ComNamesTest, DevNamesFollowTheThreeFamilies) {
   }
 }
 
-TEST_F(ComNamesTest, ALinkInTheComDirTakesPrecedenceEvenBeyondTheFamilies) {
+TEST_F(ComNamesTest, ALinkInTheComDirNamesPortsBeyondTheFamilies) {
   fs::create_symlink("/dev/pts/nowhere", roots_.com_dir / "COM33");
   fs::create_symlink("/dev/pts/7", roots_.com_dir / "COM200");
   std::ofstream(roots_.com_dir / "COM34") << "not a link";
   EXPECT_EQ(platform::posix::DevicePathForCom(33, roots_), roots_.com_dir / "COM33");
   EXPECT_EQ(platform::posix::DevicePathForCom(200, roots_), roots_.com_dir / "COM200");
   EXPECT_EQ(platform::posix::DevicePathForCom(34, roots_), fs::path("/devroot/ttyUSB1"));
+}
+
+// Another account must not be able to put a device of its own behind a COM
+// number, nor hide a real port behind a link.
+TEST_F(ComNamesTest, OnlyOurOwnFolderAndLinksNameAPortAndNeverOverARealOne) {
+  const bool root = ::geteuid() == 0;  // only root can make files of another owner
+  const fs::path dev = dir_ / "dev";
+  const auto add_tty = [&](const std::string& tty, const char* uart_type) {
+    fs::create_directories(dev);
+    std::ofstream(dev / tty).put('x');
+    if (uart_type == nullptr) return;
+    fs::create_directories(roots_.sys_dir / "class/tty" / tty);
+    std::ofstream(roots_.sys_dir / "class/tty" / tty / "type") << uart_type << "\n";
+  };
+  const auto give_away = [](const fs::path& path) {
+    ASSERT_EQ(::lchown(path.c_str(), 65534, 65534), 0);
+  };
+  const struct {
+    const char* name;
+    int com;
+    std::function<void(const fs::path& com_dir)> setup;
+    bool link_wins;  // else the /dev name of the COM number
+    bool needs_root = false;
+  } cases[] = {
+      {"our folder and link", 200, [](const fs::path&) {}, true},
+      {"ttyS4 with a UART", 5, [&](const fs::path&) { add_tty("ttyS4", "4"); }, false},
+      {"ttyS4 reserved, no UART", 5, [&](const fs::path&) { add_tty("ttyS4", "0"); }, true},
+      {"ttyUSB7 plugged in", 40, [&](const fs::path&) { add_tty("ttyUSB7", nullptr); }, false},
+      {"ttyUSB7 absent", 40, [](const fs::path&) {}, true},
+      {"folder writable by its group", 200,
+       [](const fs::path& com) {
+         fs::permissions(com, fs::perms::group_write, fs::perm_options::add);
+       },
+       false},
+      {"folder writable by all", 40,
+       [](const fs::path& com) {
+         fs::permissions(com, fs::perms::others_write, fs::perm_options::add);
+       },
+       false},
+      {"folder is a link to ours", 200,
+       [&](const fs::path& com) {
+         fs::rename(com, dir_ / "real-com");
+         fs::create_directory_symlink(dir_ / "real-com", com);
+       },
+       false},
+      {"folder of another account", 200, [&](const fs::path& com) { give_away(com); }, false, true},
+      {"link of another account", 200, [&](const fs::path& com) { give_away(com / "COM200"); },
+       false, true},
+  };
+  for (const auto& c : cases) {
+    if (c.needs_root && !root) continue;
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_ / "real-com");
+    fs::remove_all(roots_.com_dir);
+    fs::remove_all(dev);
+    fs::remove_all(roots_.sys_dir);
+    fs::create_directory(roots_.com_dir);
+    fs::permissions(roots_.com_dir, fs::perms::owner_all);
+    // Links whether or not their device is there: a dangling one must hide nothing either.
+    fs::create_symlink(dir_ / "pts-gone", roots_.com_dir / ("COM" + std::to_string(c.com)));
+    std::ofstream(roots_.com_dir / ("COM" + std::to_string(c.com) + ".device")) << "\\Device\\X\n";
+    c.setup(roots_.com_dir);
+    const platform::posix::ComRoots roots{dev, roots_.com_dir, roots_.sys_dir};
+    const auto tty = platform::posix::TtyNameForCom(c.com);
+    const std::optional<fs::path> expected =
+        c.link_wins ? std::optional(roots_.com_dir / ("COM" + std::to_string(c.com)))
+        : tty       ? std::optional(dev / *tty)
+                    : std::nullopt;
+    EXPECT_EQ(platform::posix::DevicePathForCom(c.com, roots), expected);
+    // The map name beside the link is read only from a folder that counts.
+    EXPECT_EQ(platform::posix::ComDeviceName(c.com, roots).has_value(),
+              platform::posix::TrustedComDir(roots_.com_dir));
+  }
 }
 
 TEST_F(ComNamesTest, DeviceNameFileGivesTheMapName) {
@@ -94,13 +169,30 @@ TEST(ComNameParsingTest, NamesToNumbersAndBack) {
   for (const auto& c : links) EXPECT_EQ(platform::posix::ComForLinkName(c.name), c.com) << c.name;
 }
 
-TEST(ComNameParsingTest, ComDirComesFromTheEnvironment) {
-  setenv("KST90_COM_DIR", "/srv/ports", 1);
-  EXPECT_EQ(platform::posix::DefaultComRoots().com_dir, fs::path("/srv/ports"));
-  setenv("KST90_COM_DIR", "", 1);
-  EXPECT_EQ(platform::posix::DefaultComRoots().com_dir, fs::path("/tmp/kst90-com"));
-  unsetenv("KST90_COM_DIR");
-  EXPECT_EQ(platform::posix::DefaultComRoots().com_dir, fs::path("/tmp/kst90-com"));
+TEST(ComNameParsingTest, ComDirComesFromTheEnvironmentNeverFromTheSharedTmp) {
+  const struct {
+    const char* com_dir;  // nullptr: unset
+    const char* runtime_dir;
+    const char* home;
+    const char* expected;
+  } cases[] = {{"/srv/ports", "/run/user/7", "/home/a", "/srv/ports"},
+               {"", "/run/user/7", "/home/a", "/run/user/7/kst90-com"},
+               {nullptr, "/run/user/7", "/home/a", "/run/user/7/kst90-com"},
+               {nullptr, "", "/home/a", "/home/a/.kst90-com"},
+               {nullptr, "relative", "/home/a", "/home/a/.kst90-com"}};
+  for (const auto& c : cases) {
+    const auto set = [](const char* name, const char* value) {
+      if (value == nullptr) {
+        unsetenv(name);
+      } else {
+        setenv(name, value, 1);
+      }
+    };
+    set("KST90_COM_DIR", c.com_dir);
+    set("XDG_RUNTIME_DIR", c.runtime_dir);
+    set("HOME", c.home);
+    EXPECT_EQ(platform::posix::DefaultComRoots().com_dir, fs::path(c.expected)) << c.expected;
+  }
   EXPECT_EQ(platform::posix::DefaultComRoots().dev_dir, fs::path("/dev"));
 }
 

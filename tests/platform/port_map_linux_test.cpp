@@ -78,17 +78,27 @@ TEST_F(FakeMachine, NamesEachKindOfPortAsWindowsWould) {
 
 TEST_F(FakeMachine, ComDirLinksTakeTheirNumberAndName) {
   AddTty("ttyS0", "4", "serial8250");
+  AddTty("ttyS1", "0", "serial8250");  // reserved, no UART: a link may take COM2
   AddTty("ttyUSB0", "", "ftdi_sio");
   Write(root_ / "pts3", "");
-  AddComLink("COM33", root_ / "pts3");  // replaces ttyUSB0's entry
+  AddComLink("COM33", root_ / "pts3");  // a real port keeps its number
   Write(root_ / "com/COM33.device", "\\Device\\Silabser0\n");
+  AddComLink("COM2", root_ / "pts3");
+  Write(root_ / "com/COM2.device", "\\Device\\Silabser1\n");
   AddComLink("COM7", root_ / "pts3");  // no .device file
   AddComLink("COM8", root_ / "gone");  // dangling: the device has gone
   AddComLink("COMX", root_ / "pts3");
   Write(root_ / "com/COM9", "");  // not a link
-  EXPECT_EQ(Read(), (Values{{"\\Device\\Serial0", "COM1"},
-                            {"\\Device\\Attached7", "COM7"},
-                            {"\\Device\\Silabser0", "COM33"}}));
+  const Values with_links{{"\\Device\\Serial0", "COM1"},
+                          {"\\Device\\Silabser1", "COM2"},
+                          {"\\Device\\Attached7", "COM7"},
+                          {"\\Device\\VCP0", "COM33"}};
+  EXPECT_EQ(Read(), with_links);
+  // A folder that others may write names no port, and shows none of its names.
+  fs::permissions(root_ / "com", fs::perms::group_write, fs::perm_options::add);
+  EXPECT_EQ(Read(), (Values{{"\\Device\\Serial0", "COM1"}, {"\\Device\\VCP0", "COM33"}}));
+  fs::permissions(root_ / "com", fs::perms::group_write, fs::perm_options::remove);
+  EXPECT_EQ(Read(), with_links);
 }
 
 TEST_F(FakeMachine, MapExistsEvenWithoutPortsOrDirectories) {

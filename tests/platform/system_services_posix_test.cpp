@@ -1,5 +1,4 @@
 #include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -176,42 +175,6 @@ TEST_F(PosixSystem, AppendsFromTwoProcessesStayWholeLines) {
   EXPECT_EQ(counts[1], kLines);
   // Under a path that cannot be a folder, nothing is written and it says so.
   EXPECT_FALSE(system_.AppendToFile(path + "/x.csv", "no\n"));
-}
-
-// A port refused for lack of permission names its group; one we may open, nothing.
-TEST_F(PosixSystem, PortAccessAdviceNamesTheDevicesGroup) {
-  const fs::path device = dir_ / "ttyFAKE0";
-  std::ofstream(device).put('x');
-  ::setenv("KST90_COM_DIR", dir_.c_str(), 1);
-  fs::create_symlink(device, dir_ / "COM7");
-  fs::permissions(device, fs::perms::none);
-
-  // In a child process, as another user when we are root (who may open anything).
-  int fds[2];
-  ASSERT_EQ(::pipe(fds), 0);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(fds[0]);
-    if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(1);
-    const std::string advice = system_.PortAccessAdvice(7);
-    ::_exit(::write(fds[1], advice.data(), advice.size()) == static_cast<ssize_t>(advice.size())
-                ? 0
-                : 1);
-  }
-  ::close(fds[1]);
-  std::string advice;
-  char chunk[256];
-  for (ssize_t got; (got = ::read(fds[0], chunk, sizeof chunk)) > 0;)
-    advice.append(chunk, static_cast<std::size_t>(got));
-  ::close(fds[0]);
-  ::waitpid(child, nullptr, 0);
-  const group* device_group = ::getgrgid(::getegid());
-  ASSERT_NE(device_group, nullptr);
-  EXPECT_EQ(advice, device.string() + " belongs to group " + device_group->gr_name +
-                        ": join it with \"sudo usermod -aG " + device_group->gr_name +
-                        " $USER\", then log out and in again");
-  fs::permissions(device, fs::perms::owner_read | fs::perms::owner_write);
-  EXPECT_EQ(system_.PortAccessAdvice(7), "");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -87,6 +88,31 @@ TEST_F(Win32System, AppendsCreateFoldersAndAddAtTheEnd) {
   ::DeleteFileA(history.c_str());
   ::RemoveDirectoryA(folder.c_str());
   EXPECT_NE(::GetFileAttributesA(system_.UserDataDirectory().c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// The advice on a port that failed reads the port map as it is at the time:
+// a key of the test's own stands in for the machine's.
+TEST(Win32PortAdvice, FollowsThePortMap) {
+  const std::string subkey =
+      "Software\\KstPortAdviceTest" + std::to_string(::GetCurrentProcessId());
+  HKEY key = nullptr;
+  ASSERT_EQ(::RegCreateKeyExA(HKEY_CURRENT_USER, subkey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  const auto set = [key](const char* name, const char* data) {
+    ASSERT_EQ(::RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(data),
+                               static_cast<DWORD>(std::strlen(data) + 1)),
+              ERROR_SUCCESS);
+  };
+  platform::win32::Win32SystemServices system(HKEY_CURRENT_USER, subkey);
+  set("\\Device\\Serial0", "COM1");
+  EXPECT_EQ(system.PortAdvice(4, 2).rfind(
+                "The maker's USB adapter is not among the serial ports (COM1): ", 0),
+            0u);
+  set("\\Device\\Silabser0", "COM4");
+  EXPECT_EQ(system.PortAdvice(9, 2), "COM9 is not there; the maker's USB adapter is COM4");
+  ::RegCloseKey(key);
+  ::RegDeleteTreeA(HKEY_CURRENT_USER, subkey.c_str());
 }
 
 }  // namespace

@@ -33,6 +33,8 @@ class RealTimeTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;
     fs::create_directory(dir_ / "com");
+    fs::permissions(dir_ / "com",
+                    fs::perms::owner_all);   // a COM folder others may write is ignored
     fs::create_directory(dir_ / "windows");  // no settings file: French
     setenv("KST90_COM_DIR", (dir_ / "com").c_str(), 1);
     setenv("KST90_WINDOWS_DIR", (dir_ / "windows").c_str(), 1);

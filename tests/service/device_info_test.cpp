@@ -90,10 +90,15 @@ TEST(DeviceInfoTest, SilentDeviceTimesOutAfterTheCountdown) {
   EXPECT_EQ(run.Run(), kExitPowerOnTimeout);
   EXPECT_GE(run.clock.Now() - start, 20u * 2250u);
   const std::string text = run.out.str();
-  EXPECT_TRUE(Contains(text, "on: 28.5 s left\n")) << text;
+  // The countdown is the wait's own: 20 ticks of 2.25 s.
+  EXPECT_TRUE(Contains(text, "on: 42.8 s left\n")) << text;
+  EXPECT_TRUE(Contains(text, "on: 2.2 s left\n")) << text;
   EXPECT_TRUE(Contains(text, "on: 0.0 s left\n")) << text;
   EXPECT_FALSE(Contains(text, "Connect:")) << text;
+  EXPECT_TRUE(Contains(text, "Verdict:          the device did not answer")) << text;
   EXPECT_FALSE(run.serial.IsOpen(kst_test::SimulatedMachine::kAdapterCom));
+  // A port that opened may still be read by another program: the system is asked.
+  EXPECT_EQ(run.system.advised_errors, std::vector<std::uint32_t>{0});
 }
 
 TEST(DeviceInfoTest, FailureNamesTheOperationAndAMissingPortIsNamed) {
@@ -103,19 +108,34 @@ TEST(DeviceInfoTest, FailureNamesTheOperationAndAMissingPortIsNamed) {
   EXPECT_EQ(run.Run(), kExitTransmissionFailure);
   EXPECT_TRUE(Contains(run.out.str(), "no reply within the time-outs (100002)")) << run.out.str();
 
-  InfoRun missing;
-  EXPECT_EQ(missing.Run(false, 9), kExitPowerOnTimeout);
-  EXPECT_TRUE(Contains(missing.out.str(), "Connect: no such serial port (2)\nVerdict:"))
-      << missing.out.str();
-
-  // Held by another program, or not ours to open: the system's advice follows.
-  InfoRun held;
-  held.AddDeviceOnAdapter();
-  held.system.port_advice = "/dev/ttyUSB0 belongs to group dialout: join it";
-  ASSERT_NE(held.serial.CreateFileA("\\\\.\\COM4"), platform::kInvalidHandle);
-  EXPECT_EQ(held.Run(), kExitPowerOnTimeout);
-  EXPECT_TRUE(Contains(held.out.str(), "(5)\n/dev/ttyUSB0 belongs to group dialout: join it\n"))
-      << held.out.str();
+  // A port that cannot be opened ends the wait at once, its cause named.
+  const struct {
+    const char* label;
+    int port;
+    bool held;  // another program has it open
+    const char* line;
+    std::uint32_t error;
+  } refused[] = {{"missing", 9, false, "COM9: no such serial port (2)\n", 2},
+                 {"held", kst_test::SimulatedMachine::kAdapterCom, true,
+                  "COM4: access denied: the port is in use or not permitted (5)\n", 5}};
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.label);
+    InfoRun port;
+    port.AddDeviceOnAdapter();
+    port.system.port_advice = "the port's own advice";
+    if (c.held) {
+      ASSERT_NE(port.serial.CreateFileA("\\\\.\\COM4"), platform::kInvalidHandle);
+    }
+    const std::uint32_t start = port.clock.Now();
+    EXPECT_EQ(port.Run(false, c.port), kExitPowerOnTimeout);
+    EXPECT_LT(port.clock.Now() - start, 1000u);
+    EXPECT_TRUE(Contains(port.out.str(), std::string(c.line) +
+                                             "the port's own advice\n"
+                                             "Verdict:          the port could not be opened\n"))
+        << port.out.str();
+    EXPECT_FALSE(Contains(port.out.str(), "s left")) << port.out.str();
+    EXPECT_EQ(port.system.advised_errors, std::vector<std::uint32_t>{c.error});
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // when its history cannot be written.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -129,24 +130,38 @@ TEST(HistoryRunTest, SecondAttemptAddsALineAndAnUnwritableHistoryIsReportedOnce)
   }
 }
 
-// A port held by another program never opens: the wait times out, and the
-// line after its box says why, with the system's advice for that port.
-TEST(HistoryRunTest, PortThatWillNotOpenIsNamedAfterTheTimeOut) {
-  TerminalRun run;
-  run.system.data_directory = kDataFolder;
-  run.system.port_advice = "/dev/ttyUSB0 belongs to group dialout: join it";
-  run.service_report = true;
-  run.AddDevice();
-  ASSERT_NE(run.serial.CreateFileA("\\\\.\\COM4"), platform::kInvalidHandle);
-  run.port = 4;
-  EXPECT_EQ(run.Run(""), kExitPowerOnTimeout) << run.Output();
-  EXPECT_EQ(run.errors.str(),
-            "Connect: access denied: the port is in use or not permitted (5)\n"
-            "/dev/ttyUSB0 belongs to group dialout: join it\n");
-  const auto rows = HistoryRows(run);
-  ASSERT_EQ(rows.size(), 1U);
-  EXPECT_EQ(rows[0][6],
-            "power-on time-out: Connect: access denied: the port is in use or not permitted (5)");
+// A port that cannot be opened ends the wait at once in the terminal, its
+// cause and the system's advice said before the box that can only guess.
+TEST(HistoryRunTest, PortThatWillNotOpenIsNamedAtOnce) {
+  const struct {
+    const char* label;
+    bool held;  // else COM4 is listed but has no device behind it
+    const char* line;
+    std::uint32_t error;
+  } cases[] = {
+      {"held", true, "Connect: access denied: the port is in use or not permitted (5)\n", 5},
+      {"gone", false, "Connect: no such serial port (2)\n", 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    TerminalRun run;
+    run.system.data_directory = kDataFolder;
+    run.system.port_advice = "the system's advice";
+    run.service_report = true;
+    if (c.held) {
+      run.AddDevice();
+      ASSERT_NE(run.serial.CreateFileA("\\\\.\\COM4"), platform::kInvalidHandle);
+    }
+    run.port = 4;
+    const std::uint32_t start = run.clock.Now();
+    EXPECT_EQ(run.Run(""), kExitPowerOnTimeout) << run.Output();
+    EXPECT_EQ(run.errors.str(), std::string(c.line) + "the system's advice\n");
+    EXPECT_EQ(run.system.advised_errors, std::vector<std::uint32_t>{c.error});
+    // One tick of the wait, not twenty.
+    EXPECT_LT(run.clock.Now() - start, 10000u) << run.Output();
+    const auto rows = HistoryRows(run);
+    ASSERT_EQ(rows.size(), 1U);
+    EXPECT_EQ(rows[0][6], "power-on time-out: " + std::string(c.line, std::strlen(c.line) - 1));
+  }
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ struct TerminalRun : SimulatedMachine {
         write(fds[1], script.data(), script.size()) == static_cast<ssize_t>(script.size());
     close(fds[1]);
     options.input_fd = fds[0];
-    WizardDriver driver(port, clock, errors);
+    WizardDriver driver(port, clock, system, errors);
     ServiceReport report(driver, clock, system, errors, [] { return std::time_t{1796997909}; });
     forms::Driver* front = service_report ? static_cast<forms::Driver*>(&report) : &driver;
     UpdateObserver* observer = service_report ? static_cast<UpdateObserver*>(&report) : &driver;

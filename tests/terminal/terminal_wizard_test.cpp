@@ -250,6 +250,14 @@ TEST(TerminalInputTest, PortThatNeverShowsUpEndsAsStartUpError) {
   run.port = 7;
   EXPECT_EQ(run.Run(""), kExitStartUpError);
   EXPECT_EQ(run.errors.str(), "COM7: no such serial port\n");
+  // With what the system can tell of it (on Windows, the adapter's driver).
+  TerminalRun advised;
+  advised.port = 7;
+  advised.system.port_advice = "install the adapter's driver";
+  EXPECT_EQ(advised.Run(""), kExitStartUpError);
+  EXPECT_EQ(advised.errors.str(), "COM7: no such serial port\ninstall the adapter's driver\n");
+  EXPECT_EQ(advised.system.advised_errors,
+            std::vector<std::uint32_t>{platform::kErrorFileNotFound});
 }
 
 // A signal ends the run at once, in order; the handlers go with the watch.

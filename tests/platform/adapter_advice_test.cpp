@@ -1,0 +1,49 @@
+// What a Windows user is told about a port that failed, for each port map.
+#include "platform/adapter_advice.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/serial_api.h"
+
+namespace {
+
+using platform::SerialPortMapValue;
+
+TEST(AdapterAdviceTest, NamesTheDriverToInstallOrTheCauseOfARefusal) {
+  const std::vector<SerialPortMapValue> none;
+  const std::vector<SerialPortMapValue> without_adapter{{"\\Device\\Serial0", "COM1"},
+                                                        {"\\Device\\VCP0", "COM5"}};
+  const std::vector<SerialPortMapValue> with_adapter{{"\\Device\\Serial0", "COM1"},
+                                                     {"\\Device\\Silabser0", "COM4"}};
+  const std::string driver =
+      "plug it in; if no COM port appears for it (Device Manager, Ports (COM & LPT)), install its "
+      "driver, the CP210x USB to UART bridge driver, then plug it in again";
+  const struct {
+    const char* label;
+    std::uint32_t error;
+    const std::vector<SerialPortMapValue>& ports;
+    std::string expected;
+  } cases[] = {
+      {"no port at all", platform::kErrorFileNotFound, none,
+       "No serial port on this computer: the maker's USB adapter is missing: " + driver},
+      {"no adapter", platform::kErrorFileNotFound, without_adapter,
+       "The maker's USB adapter is not among the serial ports (COM1, COM5): " + driver},
+      {"adapter elsewhere", platform::kErrorFileNotFound, with_adapter,
+       "COM9 is not there; the maker's USB adapter is COM4"},
+      {"access denied", platform::kErrorAccessDenied, with_adapter,
+       "COM9 is in use by another program, or this account may not open it: close the program "
+       "that has it open (a terminal, another updater), then try again"},
+      {"sharing violation", platform::kErrorSharingViolation, with_adapter,
+       "COM9 is in use by another program: close it, then try again"},
+      {"opened, silent", 0, none, ""},
+      {"another failure", platform::kErrorGenFailure, none, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(platform::AdapterAdvice(9, c.error, c.ports), c.expected) << c.label;
+  }
+}
+
+}  // namespace
