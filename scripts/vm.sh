@@ -25,9 +25,9 @@
 #   --memory MB        guest memory (1024)
 #   --limit SECONDS    the whole run, boot included (300); then status 124
 #
-# COMMAND runs as root in the guest, in the current directory, with HOME,
-# XDG_DATA_HOME and the Wine prefix's default under the guest's /tmp; the
-# script's status is the command's, its standard output and error the
+# COMMAND runs as root in the guest, in the current directory (not under
+# /tmp, which the guest has of its own), with HOME=/tmp/home and no input;
+# the script's status is the command's, its standard output and error the
 # command's. 125: the guest never reported a status (see WORK/console.log).
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -40,11 +40,11 @@ die() {
 
 # The kernel package that linux-image-amd64 currently stands for.
 kernel_package() {
-  local name
-  name=$(apt-cache depends linux-image-amd64 2>/dev/null | sed -n 's/^ *Depends: \(linux-image-[0-9].*-amd64\)$/\1/p' | head -1)
-  if [ -z "$name" ]; then
+  local name pattern='s/^ *Depends: \(linux-image-[0-9].*-amd64\)$/\1/p'
+  name=$(apt-cache depends linux-image-amd64 2>/dev/null | sed -n "$pattern" | head -1)
+  if [ -z "$name" ]; then # no package lists yet
     apt-get update -qq >/dev/null
-    name=$(apt-cache depends linux-image-amd64 | sed -n 's/^ *Depends: \(linux-image-[0-9].*-amd64\)$/\1/p' | head -1)
+    name=$(apt-cache depends linux-image-amd64 | sed -n "$pattern" | head -1)
   fi
   [ -n "$name" ] || die "no linux-image-*-amd64 package known to apt"
   echo "$name"
@@ -52,22 +52,22 @@ kernel_package() {
 
 # Fetches and unpacks the kernel once; later runs use the cached one.
 fetch_kernel() {
-  local deb
-  deb=$(ls "$cache"/linux-image-*-amd64_*.deb 2>/dev/null | head -1 || true)
-  if [ -z "$deb" ]; then
+  local debs=("$cache"/linux-image-*-amd64_*.deb)
+  if [ ! -f "${debs[0]}" ]; then
     mkdir -p "$cache"
     (cd "$cache" && apt-get download -o APT::Sandbox::User=root "$(kernel_package)" >/dev/null)
-    deb=$(ls "$cache"/linux-image-*-amd64_*.deb | head -1)
+    debs=("$cache"/linux-image-*-amd64_*.deb)
   fi
   if [ ! -d "$cache/kernel" ]; then
     rm -rf "$cache/kernel.tmp"
-    dpkg-deb -x "$deb" "$cache/kernel.tmp"
+    dpkg-deb -x "${debs[0]}" "$cache/kernel.tmp"
     mv "$cache/kernel.tmp" "$cache/kernel"
   fi
 }
 
 kernel_version() {
-  basename "$(ls -d "$cache"/kernel/lib/modules/*/ | head -1)"
+  local trees=("$cache"/kernel/lib/modules/*/)
+  basename "${trees[0]}"
 }
 
 # The guest's first process: modules, the host's root, the work directory,
@@ -124,8 +124,10 @@ EOF
 # The initramfs: static busybox, the init above, and the modules the
 # machine's devices need, with their dependencies as depmod resolves them.
 prepare() {
-  command -v qemu-system-x86_64 >/dev/null || die "qemu-system-x86 is not installed (scripts/setup.sh --packages-only)"
-  [ -x /bin/busybox ] || die "busybox-static is not installed (scripts/setup.sh --packages-only)"
+  local missing="is not installed (scripts/setup.sh --packages-only installs it)"
+  command -v qemu-system-x86_64 >/dev/null || die "qemu-system-x86 $missing"
+  [ -x /bin/busybox ] || die "busybox-static $missing"
+  command -v depmod >/dev/null || die "kmod $missing"
   fetch_kernel
   local version initramfs tree module path
   version=$(kernel_version)
@@ -138,14 +140,15 @@ prepare() {
   write_init "$tree/init"
   : >"$tree/modules.load"
   for module in virtio_pci 9pnet_virtio 9p overlay xhci_pci ftdi_sio; do
-    modprobe -d "$cache/kernel" -S "$version" --show-depends "$module" | while read -r kind path _; do
-      [ "$kind" = insmod ] || continue
-      path=${path#"$cache/kernel/lib/modules/"}
-      grep -qxF "$path" "$tree/modules.load" && continue
-      mkdir -p "$tree/lib/modules/$(dirname "$path")"
-      cp "$cache/kernel/lib/modules/$path" "$tree/lib/modules/$path"
-      echo "$path" >>"$tree/modules.load"
-    done
+    modprobe -d "$cache/kernel" -S "$version" --show-depends "$module" |
+      while read -r kind path _; do
+        [ "$kind" = insmod ] || continue
+        path=${path#"$cache/kernel/lib/modules/"}
+        grep -qxF "$path" "$tree/modules.load" && continue
+        mkdir -p "$tree/lib/modules/$(dirname "$path")"
+        cp "$cache/kernel/lib/modules/$path" "$tree/lib/modules/$path"
+        echo "$path" >>"$tree/modules.load"
+      done
   done
   (cd "$tree" && find . | busybox cpio -o -H newc 2>/dev/null | gzip -1) >"$initramfs.tmp"
   mv "$initramfs.tmp" "$initramfs"
@@ -184,6 +187,10 @@ run() {
   printf '%q ' "$@" >"$work/vm-command"
   echo >>"$work/vm-command"
 
+  # Without SMAP: QEMU 7.2's emulation faults the iretq by which Wine
+  # returns to user code as a supervisor access, and the guest's kernel
+  # oopses in every Wine process.
+  # shellcheck disable=SC2054 # QEMU's options are comma-separated lists
   local args=(
     -accel tcg -machine pc -cpu max,-smap -smp 1 -m "$memory"
     -nodefaults -no-user-config -display none -no-reboot
@@ -201,6 +208,7 @@ run() {
     args+=(-serial null)
   fi
   if [ -n "$usb_serial" ]; then
+    # shellcheck disable=SC2054
     args+=(-device qemu-xhci,id=xhci -chardev "serial,id=adapter-line,path=$usb_serial"
       -device usb-serial,id=adapter,chardev=adapter-line,bus=xhci.0)
   fi
