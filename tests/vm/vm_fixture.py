@@ -21,7 +21,7 @@ import time
 # to its end, its output and status in NAME.out, NAME.err, NAME.status.
 # host NAME: waits for the test to create NAME. appears PATH: waits up to
 # 10 s for PATH (a device being plugged in). shows NAME TEXT: waits for TEXT
-# in NAME.out.
+# in NAME.out, or for NAME to end.
 PRELUDE = r"""
 work=%(work)s
 marker() { stty -F "$1" 1200 cs7 -parenb cstopb clocal -crtscts; }
@@ -37,7 +37,9 @@ appears() {
   n=0
   while [ ! -e "$1" ] && [ $n -lt 100 ]; do sleep 0.1; n=$((n + 1)); done
 }
-shows() { until grep -q "$2" "$work/$1.out" 2>/dev/null; do sleep 0.2; done; }
+shows() {
+  until grep -q "$2" "$work/$1.out" 2>/dev/null || [ -e "$work/$1.status" ]; do sleep 0.2; done
+}
 """
 
 
@@ -117,7 +119,6 @@ class Machine:
         with open(self.output_file, "w", encoding="utf-8") as out:
             self.process = subprocess.Popen(command, stdout=out, stderr=subprocess.STDOUT,
                                             start_new_session=True)
-        self.limit = limit
         self._qmp = None
 
     def qmp(self):
