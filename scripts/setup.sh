@@ -11,6 +11,7 @@ packages=(
   libgtk-3-dev xvfb xauth xdotool imagemagick librsvg2-bin
   tmux python3
   help2man dpkg-dev lintian desktop-file-utils zip unzip
+  qemu-system-x86 busybox-static kmod
 )
 missing=()
 for p in "${packages[@]}"; do
