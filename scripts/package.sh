@@ -2,6 +2,7 @@
 # Builds the release artefacts into dist/, with their SHA256SUMS:
 #   <package>_<version>_<arch>.deb      the program for Debian (cpack, from build/linux)
 #   Kst90VIIMj3_5Daz-<version>-windows.zip  the static .exe and its guide (from build/windows)
+#   Kst90VIIMj3_5Daz-<version>-setup.exe    the same, as a per-user installer (NSIS)
 # Build trees that exist are reused; only the program's targets are built.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -33,6 +34,10 @@ for guide in packaging/windows/*.txt; do
 done
 (cd build/windows/package && zip -qrX9 - "Kst90VIIMj3_5Daz-$version") \
   >"dist/Kst90VIIMj3_5Daz-$version-windows.zip"
+# The installer carries the same files.
+makensis -V2 -WX -INPUTCHARSET UTF8 -DVERSION="$version" -DSTAGE="$PWD/$stage" \
+  -DICON="$PWD/resources/icon.ico" -DOUTFILE="$PWD/dist/Kst90VIIMj3_5Daz-$version-setup.exe" \
+  packaging/windows/installer.nsi
 
-(cd dist && sha256sum -- *.deb *.zip >SHA256SUMS)
+(cd dist && sha256sum -- *.deb *.zip *.exe >SHA256SUMS)
 ls -l dist

@@ -4,9 +4,17 @@
 # box and the message boxes) into <build dir>/screenshots-win32/; then starts
 # the program itself and drives it with key presses as far as it goes
 # without a device (real-*.png).
-# Usage: scripts/screenshots_wine.sh [build dir, default build/windows]
+# Usage: scripts/screenshots_wine.sh [--dpi N] [build dir, default build/windows]
+# --dpi N: the display set to N dots per inch as Windows' display scale sets
+# it (120: 125 %, 144: 150 %, 192: 200 %), with a Wine prefix and a screen
+# of that scale; the shots go to <build dir>/screenshots-win32-dpiN/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+dpi=96
+if [ "${1:-}" = --dpi ]; then
+  dpi=$2
+  shift 2
+fi
 build=${1:-build/windows}
 exe=$build/tests/win32/win32_walkthrough.exe
 if [ ! -f "$build/CMakeCache.txt" ]; then
@@ -16,23 +24,30 @@ fi
 cmake --build "$build" -j2 --target win32_walkthrough Kst90VIIMj3_5Daz
 
 out=$build/screenshots-win32
+suffix=
+((dpi == 96)) || suffix=-dpi$dpi
+out=$out$suffix
 rm -rf "$out"
 mkdir -p "$out"
 export WINEDEBUG=-all
 # A prefix of its own, drawing its windows on a Wine desktop so that their
 # frames and captions show (a bare X display has no window manager to draw them).
-export WINEPREFIX=$PWD/$build/wineprefix-screenshots
+# The desktop and the screen grow with the scale, as a screen set to it would be.
+export WINEPREFIX=$PWD/$build/wineprefix-screenshots$suffix
+desktop="$((800 * dpi / 96))x$((600 * dpi / 96))"
+screen="-screen 0 ${desktop}x24"
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineboot -i >/dev/null 2>&1
   wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
-  wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 800x600 /f >/dev/null 2>&1
+  wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d "$desktop" /f >/dev/null 2>&1
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
   wineserver -w
 fi
 
 # The walkthrough writes NN-name.ready at each checkpoint and waits for
 # NN-name.done: take the shot in between.
 status=0
-xvfb-run -a -s "-screen 0 800x600x24" bash -c '
+xvfb-run -a -s "$screen" bash -c '
   out=$1 exe=$2
   wine "$exe" "$(winepath -w "$out")" &
   walk=$!
@@ -55,7 +70,7 @@ rm -f "$out"/*.done
 # Enter to close it, Alt+X to quit.
 settings=$WINEPREFIX/drive_c/windows/ZerbiumV1.CFG
 printf 'Mode=3;Langue=1;' >"$settings"
-xvfb-run -a -s "-screen 0 800x600x24" bash -c '
+xvfb-run -a -s "$screen" bash -c '
   out=$1 exe=$2
   wine "$exe" &
   program=$!

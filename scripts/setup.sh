@@ -10,7 +10,7 @@ packages=(
   g++-mingw-w64-x86-64 wine wine64
   libgtk-3-dev xvfb xauth xdotool imagemagick librsvg2-bin
   tmux python3
-  help2man dpkg-dev lintian desktop-file-utils zip unzip
+  help2man dpkg-dev lintian desktop-file-utils zip unzip nsis
   qemu-system-x86 busybox-static kmod
 )
 missing=()

@@ -67,19 +67,21 @@ class LabelPeer final : public ControlPeer {
       ControlPeer::ApplyBounds();
       return;
     }
-    const SIZE text = Window()->Backend().Fonts().Measure(label_.Caption(), label_.Font());
+    const SIZE text =
+        Window()->Backend().Fonts().Measure(label_.Caption(), label_.Font(), Window()->Dpi());
     Place(text.cx, text.cy);
   }
   // A label that shrinks its text to fit takes the largest size of its font
   // in which the text is no wider than the label.
   HFONT Font() const override {
     FontSpec font = label_.Font();
+    const UINT dpi = Window()->Dpi();
     if (!label_.AutoSize() && label_.ShrinkToFit()) {
       FontCache& fonts = Window()->Backend().Fonts();
-      while (font.size > 1 && fonts.Measure(label_.Caption(), font).cx > label_.Width())
-        --font.size;
+      const int width = Window()->Scaled(label_.Width());
+      while (font.size > 1 && fonts.Measure(label_.Caption(), font, dpi).cx > width) --font.size;
     }
-    return Window()->Backend().Fonts().Get(font);
+    return Window()->Backend().Fonts().Get(font, dpi);
   }
 
  private:
@@ -164,8 +166,12 @@ class ListBoxPeer final : public ControlPeer {
     list_.SetItemIndex(selected);
     list_.Click();
   }
+  void Rescale() override {
+    ControlPeer::Rescale();
+    if (list_.Style() == ListBoxStyle::OwnerDrawFixed) ApplyItemHeight();
+  }
   void MeasureItem(MEASUREITEMSTRUCT& item) override {
-    item.itemHeight = static_cast<UINT>(list_.ItemHeight());
+    item.itemHeight = static_cast<UINT>(Window()->Scaled(list_.ItemHeight()));
   }
   // Each item drawn as its text, as the list box itself would.
   void DrawItem(const DRAWITEMSTRUCT& item) override {
@@ -178,7 +184,7 @@ class ListBoxPeer final : public ControlPeer {
       SetBkMode(item.hDC, TRANSPARENT);
       SetTextColor(item.hDC, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
       const std::wstring text = Cp1252ToWide(list_.Items()[index]);
-      TextOutW(item.hDC, item.rcItem.left + 2, item.rcItem.top, text.c_str(),
+      TextOutW(item.hDC, item.rcItem.left + Window()->Scaled(2), item.rcItem.top, text.c_str(),
                static_cast<int>(text.size()));
       SelectObject(item.hDC, previous);
     }
@@ -196,7 +202,7 @@ class ListBoxPeer final : public ControlPeer {
         SendMessageW(Handle(), LB_SETCURSEL, static_cast<WPARAM>(list_.ItemIndex()), 0);
         break;
       case Property::ItemHeight:
-        SendMessageW(Handle(), LB_SETITEMHEIGHT, 0, list_.ItemHeight());
+        ApplyItemHeight();
         break;
       case Property::Style:
       case Property::MultiSelect:  // fixed when the list box is created
@@ -217,6 +223,9 @@ class ListBoxPeer final : public ControlPeer {
     }
     return style;
   }
+  void ApplyItemHeight() {
+    SendMessageW(Handle(), LB_SETITEMHEIGHT, 0, Window()->Scaled(list_.ItemHeight()));
+  }
   void Fill() {
     SendMessageW(Handle(), WM_SETREDRAW, FALSE, 0);
     SendMessageW(Handle(), LB_RESETCONTENT, 0, 0);
@@ -224,9 +233,7 @@ class ListBoxPeer final : public ControlPeer {
       const std::wstring text = Cp1252ToWide(item);
       SendMessageW(Handle(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
     }
-    if (list_.Style() == ListBoxStyle::OwnerDrawFixed) {
-      SendMessageW(Handle(), LB_SETITEMHEIGHT, 0, list_.ItemHeight());
-    }
+    if (list_.Style() == ListBoxStyle::OwnerDrawFixed) ApplyItemHeight();
     SendMessageW(Handle(), LB_SETCURSEL, static_cast<WPARAM>(list_.ItemIndex()), 0);
     SendMessageW(Handle(), WM_SETREDRAW, TRUE, 0);
     InvalidateRect(Handle(), nullptr, TRUE);
@@ -258,8 +265,8 @@ class ComboBoxPeer final : public ControlPeer {
   // The window's height includes the list it drops down.
   void ApplyBounds() override {
     constexpr int kDropDownRows = 8;
-    const int height = combo_.Height() * (kDropDownRows + 1);
-    Place(combo_.Width(), height);
+    const int height = Window()->Scaled(combo_.Height()) * (kDropDownRows + 1);
+    Place(Window()->Scaled(combo_.Width()), height);
   }
 
  private:
@@ -322,7 +329,7 @@ class ImagePeer final : public ControlPeer {
     // Where the picture does not reach, the form shows through.
     FillRect(item.hDC, &item.rcItem, GetSysColorBrush(COLOR_BTNFACE));
     DrawPicture(item.hDC, item.rcItem, Window()->Backend().Pictures().Get(image_.Picture()),
-                image_.Center(), image_.Proportional());
+                image_.Center(), image_.Proportional(), Window()->Dpi());
   }
 
  protected:

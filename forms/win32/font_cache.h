@@ -1,6 +1,7 @@
 #pragma once
-// The fonts the components ask for, created once each and kept for the
-// backend's lifetime, so a control can be handed one with WM_SETFONT.
+// The fonts the components ask for, at the DPI of the window that shows
+// them, created once each and kept for the backend's lifetime, so a control
+// can be handed one with WM_SETFONT.
 
 #include <windows.h>
 
@@ -19,11 +20,12 @@ class FontCache {
   FontCache(const FontCache&) = delete;
   FontCache& operator=(const FontCache&) = delete;
 
-  HFONT Get(const FontSpec& font);
-  // Size in pixels of text (Windows-1252) drawn in font on the screen.
-  SIZE Measure(const std::string& text, const FontSpec& font);
+  HFONT Get(const FontSpec& font, UINT dpi);
+  // Size in pixels of text (Windows-1252) drawn in font at dpi.
+  SIZE Measure(const std::string& text, const FontSpec& font, UINT dpi);
 
  private:
+  // Name, height in pixels, bold, italic, underline.
   using Key = std::tuple<std::string, int, bool, bool, bool>;
   std::map<Key, HFONT> fonts_;
 };

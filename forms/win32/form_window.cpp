@@ -10,6 +10,7 @@
 #include "forms/application.h"
 #include "forms/button.h"
 #include "forms/win32/control_peers.h"
+#include "forms/win32/display_scale.h"
 #include "forms/win32/wide_text.h"
 #include "forms/win32/win32_backend.h"
 
@@ -54,7 +55,12 @@ void ControlPeer::Detach() {
 }
 
 HFONT ControlPeer::Font() const {
-  return window_->Backend().Fonts().Get(control_.Font());
+  return window_->Backend().Fonts().Get(control_.Font(), window_->Dpi());
+}
+
+void ControlPeer::Rescale() {
+  SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), TRUE);
+  ApplyBounds();
 }
 
 void ControlPeer::Create(const wchar_t* window_class, DWORD style, DWORD ex_style) {
@@ -62,8 +68,9 @@ void ControlPeer::Create(const wchar_t* window_class, DWORD style, DWORD ex_styl
   if (control_.Visible()) style |= WS_VISIBLE;
   if (!control_.Enabled()) style |= WS_DISABLED;
   if (control_.TabStop()) style |= WS_TABSTOP;
-  hwnd_ = CreateWindowExW(ex_style, window_class, L"", style, control_.Left(), control_.Top(),
-                          control_.Width(), control_.Height(), window_->Handle(),
+  hwnd_ = CreateWindowExW(ex_style, window_class, L"", style, window_->Scaled(control_.Left()),
+                          window_->Scaled(control_.Top()), window_->Scaled(control_.Width()),
+                          window_->Scaled(control_.Height()), window_->Handle(),
                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id_)),
                           window_->Backend().Instance(), nullptr);
   SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
@@ -116,14 +123,14 @@ void ControlPeer::Changed(Property property) {
 }
 
 void ControlPeer::ApplyBounds() {
-  Place(control_.Width(), control_.Height());
+  Place(window_->Scaled(control_.Width()), window_->Scaled(control_.Height()));
 }
 
 // Without copying the old contents: a control moved while shown would keep
 // stale pixels of where it stood (seen with list boxes under Wine).
 void ControlPeer::Place(int width, int height) {
-  SetWindowPos(hwnd_, nullptr, control_.Left(), control_.Top(), width, height,
-               SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
+  SetWindowPos(hwnd_, nullptr, window_->Scaled(control_.Left()), window_->Scaled(control_.Top()),
+               width, height, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
 }
 
 void ControlPeer::ApplyVisible() {
@@ -201,14 +208,19 @@ DWORD FormWindow::ExStyleFor(BorderStyle border) {
 }
 
 FormWindow::FormWindow(Win32Backend& backend, Form& form, HWND owner)
-    : backend_(backend), form_(form) {
+    : backend_(backend), form_(form), dpi_(SystemDpi()) {
   const DWORD style = StyleFor(form.GetBorderStyle(), form.GetBorderIcons());
   const DWORD ex_style = ExStyleFor(form.GetBorderStyle());
-  RECT frame{0, 0, form.ClientWidth(), form.ClientHeight()};
-  AdjustWindowRectEx(&frame, style, FALSE, ex_style);
+  const RECT frame = FrameAround(
+      RECT{0, 0, Scaled(form.ClientWidth()), Scaled(form.ClientHeight())}, style, ex_style, dpi_);
   CreateWindowExW(ex_style, ClassName(), Cp1252ToWide(form.Caption()).c_str(), style, CW_USEDEFAULT,
                   CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top, owner, nullptr,
                   backend.Instance(), this);  // WM_NCCREATE sets hwnd_
+  // The monitor the window came up on may have a DPI of its own.
+  if (const UINT dpi = WindowDpi(hwnd_); dpi != dpi_) {
+    dpi_ = dpi;
+    ApplyFrame();
+  }
 
   auto form_peer = std::make_unique<FormPeer>(*this);
   form_peer_ = form_peer.get();
@@ -240,6 +252,10 @@ FormWindow::~FormWindow() {
   // The window and its controls go without calling back into the form.
   SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
   DestroyWindow(hwnd_);
+}
+
+int FormWindow::Scaled(int value) const {
+  return Scale(value, dpi_);
 }
 
 const ControlPeer* FormWindow::PeerOf(const Component& component) const {
@@ -354,8 +370,8 @@ void FormWindow::ApplyFrame() {
   const DWORD ex_style = ExStyleFor(form_.GetBorderStyle());
   SetWindowLongPtrW(hwnd_, GWL_STYLE, static_cast<LONG_PTR>(style));
   SetWindowLongPtrW(hwnd_, GWL_EXSTYLE, static_cast<LONG_PTR>(ex_style));
-  RECT frame{0, 0, form_.ClientWidth(), form_.ClientHeight()};
-  AdjustWindowRectEx(&frame, style, FALSE, ex_style);
+  const RECT frame = FrameAround(
+      RECT{0, 0, Scaled(form_.ClientWidth()), Scaled(form_.ClientHeight())}, style, ex_style, dpi_);
   SetWindowPos(hwnd_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
@@ -409,6 +425,14 @@ void FormWindow::PlaceOnShow() {
   left = std::clamp(left, 0, std::max(0, GetSystemMetrics(SM_CXSCREEN) - width));
   top = std::clamp(top, 0, std::max(0, GetSystemMetrics(SM_CYSCREEN) - height));
   SetWindowPos(hwnd_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void FormWindow::ApplyDpi(UINT dpi, const RECT& suggested) {
+  dpi_ = dpi;
+  SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  for (ControlPeer* peer : controls_) peer->Rescale();
+  InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
 void FormWindow::ApplyVisible() {
@@ -472,6 +496,9 @@ LRESULT FormWindow::Handle(UINT msg, WPARAM w_param, LPARAM l_param) {
         }
       }
       break;
+    case WM_DPICHANGED:
+      ApplyDpi(HIWORD(w_param), *reinterpret_cast<const RECT*>(l_param));
+      return 0;
     case WM_CTLCOLORDLG:
       return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
     case WM_SETCURSOR:

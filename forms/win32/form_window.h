@@ -44,6 +44,9 @@ class ControlPeer : public ComponentPeer {
   // Colours for WM_CTLCOLOR*: the background brush, or null for the default.
   virtual HBRUSH Colors(HDC dc);
   virtual bool HandCursor() const { return false; }
+  // The window's DPI has changed: the font and the place again, and
+  // whatever else the control keeps in pixels.
+  virtual void Rescale();
 
  protected:
   // Creates the control with the component's geometry, visibility, state and font.
@@ -52,7 +55,8 @@ class ControlPeer : public ComponentPeer {
   void Recreate(const wchar_t* window_class, DWORD style, DWORD ex_style);
   virtual void ChangedOwn(Property /*property*/) {}
   virtual void ApplyBounds();
-  // Moves the control to the component's place with the given size.
+  // Moves the control to the component's place, scaled, with the given
+  // size in pixels.
   void Place(int width, int height);
   void SetStyle(DWORD bits, bool on);
   FormWindow* Window() const { return window_; }
@@ -100,6 +104,9 @@ class FormWindow {
 
   HWND Handle() const { return hwnd_; }
   Form& Target() const { return form_; }
+  // The DPI the window is laid out for, and a length of the form at it.
+  UINT Dpi() const { return dpi_; }
+  int Scaled(int value) const;
   Win32Backend& Backend() const { return backend_; }
   const ControlPeer* PeerOf(const Component& component) const;
 
@@ -128,11 +135,14 @@ class FormWindow {
   void ApplyIcon();
   void ApplyVisible();
   void PlaceOnShow();
+  // The monitor's DPI changed: the suggested rectangle, then every control again.
+  void ApplyDpi(UINT dpi, const RECT& suggested);
 
   Win32Backend& backend_;
   Form& form_;
   HWND hwnd_ = nullptr;
   HWND tooltip_ = nullptr;
+  UINT dpi_;
   class FormPeer* form_peer_ = nullptr;
   std::vector<ControlPeer*> controls_;  // in creation order
   std::vector<TimerPeer*> timers_;

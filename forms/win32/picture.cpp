@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "forms/win32/display_scale.h"
 #include "forms/win32/wide_text.h"
 
 namespace forms::win32 {
@@ -95,12 +96,12 @@ Picture PictureCache::Load(const std::string& resource) const {
 }
 
 void DrawPicture(HDC target, const RECT& box, const Picture& picture, bool center,
-                 bool proportional) {
+                 bool proportional, UINT dpi) {
   if (picture.bitmap == nullptr) return;
   const int box_width = box.right - box.left;
   const int box_height = box.bottom - box.top;
-  const RECT place =
-      PicturePlacement(picture.width, picture.height, box_width, box_height, center, proportional);
+  const RECT place = PicturePlacement(Scale(picture.width, dpi), Scale(picture.height, dpi),
+                                      box_width, box_height, center, proportional);
   HDC source = CreateCompatibleDC(target);
   HGDIOBJ previous = SelectObject(source, picture.bitmap);
   const int width = place.right - place.left;

@@ -41,8 +41,9 @@ class PictureCache {
   std::map<std::string, Picture> pictures_;
 };
 
-// Draws picture into target inside box, as PicturePlacement places it.
+// Draws picture into target inside box, as PicturePlacement places it; at
+// a dpi other than 96 its natural size is scaled as the layout is, smoothly.
 void DrawPicture(HDC target, const RECT& box, const Picture& picture, bool center,
-                 bool proportional);
+                 bool proportional, UINT dpi);
 
 }  // namespace forms::win32

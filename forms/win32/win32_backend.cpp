@@ -7,6 +7,7 @@
 
 #include "forms/application.h"
 #include "forms/native_backend.h"
+#include "forms/win32/display_scale.h"
 #include "forms/win32/form_window.h"
 #include "forms/win32/message_box.h"
 
@@ -31,6 +32,7 @@ thread_local Win32Backend* driven_backend = nullptr;
 
 Win32Backend::Win32Backend(HINSTANCE instance, const FrontEndOptions& options)
     : instance_(instance), pictures_(instance), options_(options) {
+  DeclareDpiAware();
   // The picture loader decodes JPEG through COM, and the shell opens URLs through it.
   com_ready_ = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS |
@@ -189,15 +191,32 @@ bool Win32Backend::Post(Form& form, const Message& message) {
   return PostMessageW(found->second->Handle(), message.Msg, message.WParam, message.LParam) != 0;
 }
 
+UINT Win32Backend::MainDpi() const {
+  for (const auto& [form, window] : windows_) {
+    if (window->Handle() == main_window_) return window->Dpi();
+  }
+  return SystemDpi();
+}
+
+// Lengths go back to the form at 96 DPI, rounded up, so that a layout made
+// with them leaves room for the text as it is drawn at the display's scale.
 int Win32Backend::TextWidth(const std::string& text, const FontSpec& font) {
-  return fonts_.Measure(text, font).cx;
+  const UINT dpi = MainDpi();
+  const auto width = static_cast<UINT>(fonts_.Measure(text, font, dpi).cx);
+  return static_cast<int>((width * kDesignDpi + dpi - 1) / dpi);
 }
 
 int Win32Backend::OuterWidth(int client_width, BorderStyle border) {
-  RECT frame{0, 0, client_width, 0};
-  AdjustWindowRectEx(&frame, FormWindow::StyleFor(border, BorderIcons{}), FALSE,
-                     FormWindow::ExStyleFor(border));
-  return frame.right - frame.left;
+  const UINT dpi = MainDpi();
+  const RECT frame =
+      FrameAround(RECT{0, 0, Scale(client_width, dpi), 0},
+                  FormWindow::StyleFor(border, BorderIcons{}), FormWindow::ExStyleFor(border), dpi);
+  return MulDiv(frame.right - frame.left, kDesignDpi, static_cast<int>(dpi));
+}
+
+UINT Win32Backend::LayoutDpi(const Form& form) const {
+  const auto found = windows_.find(&form);
+  return found != windows_.end() ? found->second->Dpi() : SystemDpi();
 }
 
 HWND Win32Backend::NativeWindow(const Component& component) const {

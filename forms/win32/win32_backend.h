@@ -51,6 +51,8 @@ class Win32Backend final : public Backend, public UserActions {
 
   // The native window of a form or of a control; null for anything without one.
   HWND NativeWindow(const Component& component) const;
+  // The DPI a form's window is laid out for; the system's for a form without one.
+  UINT LayoutDpi(const Form& form) const;
 
   HINSTANCE Instance() const { return instance_; }
   FontCache& Fonts() { return fonts_; }
@@ -66,6 +68,8 @@ class Win32Backend final : public Backend, public UserActions {
   static void CALLBACK DriverTimer(HWND hwnd, UINT message, UINT_PTR id, DWORD time);
   // The native control of component when the user could use it; null otherwise.
   HWND UsableControl(const Component& component) const;
+  // The DPI the forms' own lengths are converted at: the main window's.
+  UINT MainDpi() const;
 
   HINSTANCE instance_;
   bool com_ready_ = false;

@@ -1,6 +1,7 @@
 // The Win32 backend on real windows (under Wine on a virtual display):
 // posted form messages, timer ticks, the message box's own loop, errors
-// escaping handlers, Enter through the dialog manager; and the pure helpers.
+// escaping handlers, Enter through the dialog manager, a change of the
+// display's scale; and the pure helpers.
 #include <gtest/gtest.h>
 #include <windows.h>
 // windows.h renames PostMessage to PostMessageA; here it is the form library's.
@@ -16,6 +17,7 @@
 #include "forms/label.h"
 #include "forms/message_dlg.h"
 #include "forms/timer.h"
+#include "forms/win32/display_scale.h"
 #include "forms/win32/picture.h"
 #include "forms/win32/wide_text.h"
 #include "forms/win32/win32_backend.h"
@@ -193,11 +195,14 @@ TEST_F(Win32BackendTest, EnterPressesTheDefaultButtonOnlyWhileItIsEnabled) {
 
 TEST_F(Win32BackendTest, ShrinkingLabelDrawsItsTextInTheLargestSizeOfItsFontThatFits) {
   forms::win32::FontCache& fonts = backend.Fonts();
+  const UINT dpi = backend.LayoutDpi(*form);
   const forms::FontSpec designed{.size = 12, .style = forms::kBold};
   form->Title.SetFont(designed);
-  const auto fitting = [&fonts, &designed](const std::string& text, int width) {
+  const auto fitting = [&fonts, &designed, dpi](const std::string& text, int width) {
     forms::FontSpec font = designed;
-    while (font.size > 1 && fonts.Measure(text, font).cx > width) --font.size;
+    while (font.size > 1 && fonts.Measure(text, font, dpi).cx > forms::win32::Scale(width, dpi)) {
+      --font.size;
+    }
     return font;
   };
   const std::string long_text = "Pr\xE9paration de votre appareil";
@@ -223,7 +228,37 @@ TEST_F(Win32BackendTest, ShrinkingLabelDrawsItsTextInTheLargestSizeOfItsFontThat
     form->Title.SetCaption(c.text);
     form->Title.SetBounds(8, 8, c.width, 20);
     const auto drawn = reinterpret_cast<HFONT>(SendMessageW(Native(form->Title), WM_GETFONT, 0, 0));
-    EXPECT_EQ(drawn, fonts.Get(c.shrink ? fitting(c.text, c.width) : designed)) << c.label;
+    EXPECT_EQ(drawn, fonts.Get(c.shrink ? fitting(c.text, c.width) : designed, dpi)) << c.label;
+  }
+}
+
+// As when the window is moved to a monitor of another scale.
+TEST_F(Win32BackendTest, ANewDpiTakesTheSuggestedRectangleAndScalesControlsAndFontsAgain) {
+  using forms::win32::Scale;
+  HWND window = Native(*form);
+  const UINT dpi = backend.LayoutDpi(*form) * 2;
+  const RECT suggested{10, 20, 650, 420};
+  SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+  EXPECT_EQ(backend.LayoutDpi(*form), dpi);
+  RECT now{};
+  GetWindowRect(window, &now);
+  EXPECT_EQ((std::vector<long>{now.left, now.top, now.right, now.bottom}),
+            (std::vector<long>{10, 20, 650, 420}));
+  for (const forms::Control* control :
+       {static_cast<forms::Control*>(&form->Title), static_cast<forms::Control*>(&form->Ok)}) {
+    HWND hwnd = Native(*control);
+    RECT place{};
+    GetWindowRect(hwnd, &place);
+    MapWindowPoints(HWND_DESKTOP, window, reinterpret_cast<POINT*>(&place), 2);
+    EXPECT_EQ((std::vector<long>{place.left, place.top, place.right, place.bottom}),
+              (std::vector<long>{Scale(control->Left(), dpi), Scale(control->Top(), dpi),
+                                 Scale(control->Left(), dpi) + Scale(control->Width(), dpi),
+                                 Scale(control->Top(), dpi) + Scale(control->Height(), dpi)}))
+        << control->Name();
+    LOGFONTW font{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0)), sizeof font, &font);
+    EXPECT_EQ(font.lfHeight, -Scale(forms::FontHeightPixels(control->Font().size), dpi))
+        << control->Name();
   }
 }
 

@@ -9,6 +9,7 @@
 #include "forms/label.h"
 #include "forms/list_box.h"
 #include "forms/progress_bar.h"
+#include "forms/win32/display_scale.h"
 #include "forms/win32/wide_text.h"
 
 namespace kst_test {
@@ -35,6 +36,23 @@ int TextWidth(HWND hwnd) {
   SelectObject(dc, previous);
   ReleaseDC(hwnd, dc);
   return size.cx;
+}
+
+// Whether a label's whole text fits its control, as the static control lays
+// it out: wrapped at word breaks within the control's width.
+bool TextFits(HWND label) {
+  const std::wstring text = WideWindowText(label);
+  RECT client{};
+  GetClientRect(label, &client);
+  RECT needed = client;
+  HDC dc = GetDC(label);
+  HGDIOBJ previous =
+      SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &needed,
+            DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS);
+  SelectObject(dc, previous);
+  ReleaseDC(label, dc);
+  return needed.right - needed.left <= client.right && needed.bottom - needed.top <= client.bottom;
 }
 
 std::string ListItem(HWND list, int index) {
@@ -64,15 +82,25 @@ class Checker {
   int differences_ = 0;
 };
 
-void CompareGeometry(Checker& check, const forms::Control& control, HWND form, HWND hwnd) {
+// A control's rectangle in its form's client area.
+RECT PlaceInForm(HWND form, HWND hwnd) {
   RECT rect{};
   GetWindowRect(hwnd, &rect);
   MapWindowPoints(HWND_DESKTOP, form, reinterpret_cast<POINT*>(&rect), 2);
-  check.Expect(control.Name(), "left", static_cast<int>(rect.left), control.Left());
-  check.Expect(control.Name(), "top", static_cast<int>(rect.top), control.Top());
-  check.Expect(control.Name(), "width", static_cast<int>(rect.right - rect.left), control.Width());
+  return rect;
+}
+
+// The control's place is the component's, scaled to the form's DPI.
+void CompareGeometry(Checker& check, const forms::Control& control, HWND form, HWND hwnd,
+                     UINT dpi) {
+  const RECT rect = PlaceInForm(form, hwnd);
+  const auto scaled = [dpi](int value) { return forms::win32::Scale(value, dpi); };
+  check.Expect(control.Name(), "left", static_cast<int>(rect.left), scaled(control.Left()));
+  check.Expect(control.Name(), "top", static_cast<int>(rect.top), scaled(control.Top()));
+  check.Expect(control.Name(), "width", static_cast<int>(rect.right - rect.left),
+               scaled(control.Width()));
   check.Expect(control.Name(), "height", static_cast<int>(rect.bottom - rect.top),
-               control.Height());
+               scaled(control.Height()));
 }
 
 }  // namespace
@@ -111,15 +139,22 @@ int CompareWithModel(forms::win32::Win32Backend& backend, const forms::Form& for
                      std::ostream& out) {
   Checker check(form, out);
   HWND window = backend.NativeWindow(form);
+  const UINT dpi = backend.LayoutDpi(form);
+  const auto scaled = [dpi](int value) { return forms::win32::Scale(value, dpi); };
   check.Expect("window", "caption", WindowText(window), form.Caption());
   check.Expect("window", "visible", IsWindowVisible(window) != 0, form.Visible());
   RECT client{};
   GetClientRect(window, &client);
-  check.Expect("window", "client width", static_cast<int>(client.right), form.ClientWidth());
-  check.Expect("window", "client height", static_cast<int>(client.bottom), form.ClientHeight());
+  check.Expect("window", "client width", static_cast<int>(client.right),
+               scaled(form.ClientWidth()));
+  check.Expect("window", "client height", static_cast<int>(client.bottom),
+               scaled(form.ClientHeight()));
+  // The form's outer width is in its own lengths, at 96 DPI.
   RECT outer{};
   GetWindowRect(window, &outer);
-  check.Expect("window", "outer width", static_cast<int>(outer.right - outer.left), form.Width());
+  check.Expect("window", "outer width",
+               MulDiv(outer.right - outer.left, forms::win32::kDesignDpi, static_cast<int>(dpi)),
+               form.Width());
 
   for (const forms::Component* component : form.Components()) {
     const auto* control = dynamic_cast<const forms::Control*>(component);
@@ -136,19 +171,30 @@ int CompareWithModel(forms::win32::Win32Backend& backend, const forms::Form& for
     check.Expect(name, "enabled", IsWindowEnabled(hwnd) != 0, control->Enabled());
     check.Expect(name, "tab stop", (GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_TABSTOP) != 0,
                  control->TabStop());
+    // Inside the window at every scale, unless designed to lie beyond it.
+    if (shown) {
+      const RECT place = PlaceInForm(window, hwnd);
+      const bool inside = place.left >= 0 && place.top >= 0 && place.right <= client.right &&
+                          place.bottom <= client.bottom;
+      const bool designed_inside = control->Left() >= 0 && control->Top() >= 0 &&
+                                   control->Left() + control->Width() <= form.ClientWidth() &&
+                                   control->Top() + control->Height() <= form.ClientHeight();
+      check.Expect(name, "inside the window", inside, designed_inside);
+    }
 
     if (const auto* label = dynamic_cast<const forms::Label*>(control)) {
       check.Expect(name, "text", WindowText(hwnd), label->Caption());
-      if (!label->AutoSize()) CompareGeometry(check, *control, window, hwnd);
+      if (!label->AutoSize()) CompareGeometry(check, *control, window, hwnd, dpi);
       if (!label->AutoSize() && label->ShrinkToFit()) {
-        check.Expect(name, "text fits", TextWidth(hwnd) <= label->Width(), true);
+        check.Expect(name, "text fits", TextWidth(hwnd) <= scaled(label->Width()), true);
       }
+      if (shown) check.Expect(name, "whole text", TextFits(hwnd), true);
     } else if (const auto* button = dynamic_cast<const forms::Button*>(control)) {
       check.Expect(name, "text", WindowText(hwnd), button->Caption());
-      CompareGeometry(check, *control, window, hwnd);
+      CompareGeometry(check, *control, window, hwnd, dpi);
     } else if (const auto* edit = dynamic_cast<const forms::Edit*>(control)) {
       check.Expect(name, "text", WindowText(hwnd), edit->Text());
-      CompareGeometry(check, *control, window, hwnd);
+      CompareGeometry(check, *control, window, hwnd, dpi);
     } else if (const auto* list = dynamic_cast<const forms::ListBox*>(control)) {
       const auto count = static_cast<int>(SendMessageW(hwnd, LB_GETCOUNT, 0, 0));
       check.Expect(name, "item count", count, list->Items().Count());
@@ -157,7 +203,7 @@ int CompareWithModel(forms::win32::Win32Backend& backend, const forms::Form& for
       }
       check.Expect(name, "selection", static_cast<int>(SendMessageW(hwnd, LB_GETCURSEL, 0, 0)),
                    list->ItemIndex());
-      CompareGeometry(check, *control, window, hwnd);
+      CompareGeometry(check, *control, window, hwnd, dpi);
     } else if (const auto* bar = dynamic_cast<const forms::ProgressBar*>(control)) {
       check.Expect(name, "position", static_cast<int>(SendMessageW(hwnd, PBM_GETPOS, 0, 0)),
                    bar->Position());
@@ -165,7 +211,7 @@ int CompareWithModel(forms::win32::Win32Backend& backend, const forms::Form& for
                    bar->Max());
       check.Expect(name, "smooth", (GetWindowLongPtrW(hwnd, GWL_STYLE) & PBS_SMOOTH) != 0,
                    bar->Smooth());
-      CompareGeometry(check, *control, window, hwnd);
+      CompareGeometry(check, *control, window, hwnd, dpi);
     }
   }
   return check.Differences();

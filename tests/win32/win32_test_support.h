@@ -2,8 +2,9 @@
 // Helpers for tests that run the Win32 backend on real windows (under Wine
 // on a virtual display): reading a window's text, finding the open message
 // box, and comparing what the native windows show with the component
-// model (texts, visibility, state, geometry, list items and selection,
-// progress).
+// model (texts, visibility, state, geometry scaled to the window's DPI,
+// list items and selection, progress), with every shown control inside
+// its window and every shown label's text whole.
 
 #include <windows.h>
 

@@ -168,16 +168,21 @@ class Walkthrough {
     if (stage_ >= stages_.size() || FormMj == nullptr) return;
     const DWORD now = GetTickCount();
     Stage& stage = stages_[stage_];
-    if (!stage.ready()) {
-      ready_since_ = 0;
-      if (now - stage_started_ > kStageLimitMs) {
-        Fail("timed out waiting" + (stage.shot.empty() ? std::string() : " for " + stage.shot));
-        Abort();
+    // Once its shot is asked for, a stage waits only for the shot: a step
+    // that passes by itself (the programming) may be over before a slow
+    // screenshot of a large screen is.
+    if (!shot_requested_) {
+      if (!stage.ready()) {
+        ready_since_ = 0;
+        if (now - stage_started_ > kStageLimitMs) {
+          Fail("timed out waiting" + (stage.shot.empty() ? std::string() : " for " + stage.shot));
+          Abort();
+        }
+        return;
       }
-      return;
+      if (ready_since_ == 0) ready_since_ = now;
+      if (now - ready_since_ < kSettleMs) return;
     }
-    if (ready_since_ == 0) ready_since_ = now;
-    if (now - ready_since_ < kSettleMs) return;
     if (!stage.shot.empty()) {
       if (!shot_requested_) {
         CompareForms();
