@@ -76,14 +76,14 @@ TEST_F(Win32System, FileHeldOpenCannotBeOpened) {
 TEST_F(Win32System, AppendsCreateFoldersAndAddAtTheEnd) {
   const std::string folder = dir_ + "\\kst90";
   const std::string history = folder + "\\history.csv";
-  ASSERT_TRUE(system_.AppendToFile(history, "one\n"));
-  ASSERT_TRUE(system_.AppendToFile(history, "two\n"));
+  ASSERT_TRUE(system_.AppendToFile(history, "one\n", ""));
+  ASSERT_TRUE(system_.AppendToFile(history, "two\n", ""));
   std::ifstream in(history, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   in.close();
   EXPECT_EQ(text.str(), "one\ntwo\n");
-  EXPECT_FALSE(system_.AppendToFile(path_ + "\\under-a-file.csv", "no\n"));
+  EXPECT_FALSE(system_.AppendToFile(path_ + "\\under-a-file.csv", "no\n", ""));
   ::DeleteFileA(history.c_str());
   ::RemoveDirectoryA(folder.c_str());
   EXPECT_NE(::GetFileAttributesA(system_.UserDataDirectory().c_str()), INVALID_FILE_ATTRIBUTES);
