@@ -6,6 +6,7 @@
 
 #include "app/exit_status.h"
 #include "app/outcome_names.h"
+#include "app/printable_text.h"
 #include "link/result_names.h"
 #include "wizard/device_check.h"
 #include "wizard/update_observer.h"
@@ -24,10 +25,11 @@ struct InfoReading {
 
 // The power-on wait of step 7: the same ticks and the same wake-up attempts.
 // Returns the last attempt's result.
-std::int32_t WaitForPowerOn(CP04& link, platform::Clock& clock, bool live, std::ostream& out) {
+std::int32_t WaitForPowerOn(CP04& link, platform::Clock& clock, bool live, std::ostream& out,
+                            const std::function<bool()>& interrupted) {
   std::int32_t code = kLinkNoReply;
   std::uint32_t next = clock.GetTickCount();
-  for (int tick = 1; tick <= kPowerOnTicks; ++tick) {
+  for (int tick = 1; tick <= kPowerOnTicks && !interrupted(); ++tick) {
     next += interval_ms::kPowerOn;
     const std::uint32_t now = clock.GetTickCount();
     if (static_cast<std::int32_t>(next - now) > 0) clock.Sleep(next - now);
@@ -48,16 +50,21 @@ std::int32_t WaitForPowerOn(CP04& link, platform::Clock& clock, bool live, std::
 
 // Reads what the device check reads, in its order; the code of the first
 // exchange that failed, or kLinkOk.
-std::int32_t ReadDevice(CP04& link, InfoReading& reading) {
+// Stops early, with kLinkOk, when interrupted.
+std::int32_t ReadDevice(CP04& link, InfoReading& reading,
+                        const std::function<bool()>& interrupted) {
   if (const std::int32_t code = link.CheckIdentity(reading.identity); code != kLinkOk) {
     reading.identity_read = code == kLinkWrongIdentity;
     return code == kLinkWrongIdentity ? kLinkOk : code;
   }
   reading.identity_read = true;
+  if (interrupted()) return kLinkOk;
   if (link.ReadVariant(reading.variant) != kLinkOk) return link.LastResult();
   reading.variant_read = true;
+  if (interrupted()) return kLinkOk;
   if (link.ReadSerialNumber(reading.serial) != kLinkOk) return link.LastResult();
   reading.serial_read = true;
+  if (interrupted()) return kLinkOk;
   if (link.ReadVersion(reading.major, reading.minor) != kLinkOk) return link.LastResult();
   reading.version_read = true;
   return kLinkOk;
@@ -79,8 +86,9 @@ void PrintReading(const InfoReading& reading, bool wrong_device, std::ostream& o
     out << head << value << "\n";
   };
   if (reading.identity_read) {
+    // The identity is the device's to choose: printed safe for a terminal.
     field("Model:", std::string(wrong_device ? "not a " : "") + CP04::DeviceName() + " (loader " +
-                        reading.identity + ")");
+                        PrintableText(reading.identity) + ")");
   }
   if (reading.variant_read) {
     field("Variant:", std::to_string(reading.variant));
@@ -101,8 +109,17 @@ int ShowDeviceInfo(platform::Services& services, const DeviceInfoOptions& option
   if (options.link_ready) options.link_ready(link);
   link.SetPort(options.port);
 
-  if (const std::int32_t code = WaitForPowerOn(link, services.clock, options.live, out);
+  const std::function<bool()> interrupted = [&options] {
+    return options.interrupted && options.interrupted();
+  };
+  const auto report_interruption = [&out] {
+    out << "Verdict:          interrupted before the device was read whole\n";
+    return kExitQuit;
+  };
+  if (const std::int32_t code =
+          WaitForPowerOn(link, services.clock, options.live, out, interrupted);
       code != kLinkOk) {
+    if (interrupted()) return report_interruption();
     // A port that cannot be opened is waited on as the wizard does, but named.
     if (code != kLinkNoReply) out << "Connect: " << DescribeResult(code) << "\n";
     if (code == static_cast<std::int32_t>(platform::kErrorAccessDenied)) {
@@ -114,10 +131,11 @@ int ShowDeviceInfo(platform::Services& services, const DeviceInfoOptions& option
     return kExitPowerOnTimeout;
   }
   InfoReading reading;
-  const std::int32_t failure = ReadDevice(link, reading);
+  const std::int32_t failure = ReadDevice(link, reading, interrupted);
   const bool wrong_device = link.LastResult() == kLinkWrongIdentity;
   const LinkOperation failed_operation = link.Operation();
   link.Disconnect();  // as the wizard ends a session: nothing written to the device
+  if (interrupted()) return report_interruption();
 
   PrintReading(reading, wrong_device, out);
   if (failure != kLinkOk) {

@@ -21,6 +21,8 @@ class ReportOutput {
   virtual bool Live() const = 0;
   // All is printed; error: the text ends on a failure.
   virtual void Finished(bool error) = 0;
+  // The run was asked to end (a signal) since the output was opened.
+  virtual bool Interrupted() const { return false; }
 };
 
 struct EntryPoint {
