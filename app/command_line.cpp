@@ -103,17 +103,6 @@ std::string Usage(bool terminal) {
       "An option's value may also follow an equals sign: --port=COM4.\n";
   usage += terminal ? "--port, --yes and --no run in the terminal.\n"
                     : "--port with --yes or --no runs unattended and ends with the update.\n";
-  usage += terminal ? "\nEnvironment:\n"
-                      "  KST90_NO_HISTORY=1  the same as --no-history\n"
-                      "  KST90_COM_DIR       the folder of the COMn links that name serial ports\n"
-                      "  KST90_WINDOWS_DIR   the folder of the settings file ZerbiumV1.CFG\n"
-                      "\nHistory:\n"
-                      "  Every update attempt adds a line to $XDG_DATA_HOME/kst90/history.csv\n"
-                      "  (~/.local/share/kst90/history.csv when it is not set).\n"
-                    : "\nEnvironment:\n"
-                      "  KST90_NO_HISTORY=1  the same as --no-history\n"
-                      "\nHistory:\n"
-                      "  Every update attempt adds a line to %LOCALAPPDATA%\\kst90\\history.csv.\n";
   usage +=
       "\nExit status:\n"
       "   0  updated, --help, --history, or --info on a device the wizard would update\n"
@@ -128,6 +117,14 @@ std::string Usage(bool terminal) {
       "  12  refused: already updated, or a newer version installed\n"
       "  13  refused: wrong hardware variant\n"
       "  14  refused: firmware too old to be updated\n";
+  usage +=
+      "\nEnvironment:\n"
+      "  KST90_NO_HISTORY=1  the same as --no-history\n"
+      "\nFiles:\n";
+  usage += terminal ? "  $XDG_DATA_HOME/kst90/history.csv (~/.local/share/kst90/history.csv when\n"
+                      "  it is not set): the update history, a line for every update attempt\n"
+                    : "  %LOCALAPPDATA%\\kst90\\history.csv: the update history, a line for every\n"
+                      "  update attempt\n";
   return usage;
 }
 

@@ -23,9 +23,10 @@ class StandardOutput final : public ReportOutput {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const EntryPoint entry{.terminal = true,
-                         .show_usage = [](const std::string& text,
-                                          bool error) { (error ? std::cerr : std::cout) << text; },
-                         .open_report = [] { return std::make_unique<StandardOutput>(); }};
+  const EntryPoint entry{
+      .terminal = true,
+      .show_usage = [](const std::string& text, bool error,
+                       bool /*unattended*/) { (error ? std::cerr : std::cout) << text; },
+      .open_report = [] { return std::make_unique<StandardOutput>(); }};
   return ProgramEntry(argc, argv, entry);
 }

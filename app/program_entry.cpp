@@ -18,6 +18,15 @@
 
 namespace {
 
+// --yes or --no among the words, even when the command line is wrong.
+bool AnswerGiven(int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    if (word == "--yes" || word == "--no") return true;
+  }
+  return false;
+}
+
 // KST90_NO_HISTORY set to anything but empty or 0.
 bool HistoryOffInEnvironment() {
   const char* value = std::getenv("KST90_NO_HISTORY");
@@ -35,15 +44,16 @@ void ReportTraceLoss(std::ostream* trace, const std::string& path, std::ostream&
 int ProgramEntry(int argc, const char* const* argv, const EntryPoint& entry,
                  platform::Services& services, platform::Clock& front_end_clock) {
   const CommandLine command_line = ParseCommandLine(argc, argv, entry.terminal);
+  const bool unattended = AnswerGiven(argc, argv);
   // A wrong word is an error wherever --help stands.
   if (!command_line.error.empty()) {
     entry.show_usage(
         std::string(kApplicationTitle) + ": " + command_line.error + "\n" + Usage(entry.terminal),
-        true);
+        true, unattended);
     return kExitStartUpError;
   }
   if (command_line.help) {
-    entry.show_usage(Usage(entry.terminal), false);
+    entry.show_usage(Usage(entry.terminal), false, unattended);
     return kExitUpdated;
   }
   if (command_line.history) {
@@ -62,7 +72,7 @@ int ProgramEntry(int argc, const char* const* argv, const EntryPoint& entry,
     if (!trace_file.stream) {
       entry.show_usage(std::string(kApplicationTitle) + ": cannot write the trace to " +
                            command_line.trace + ": " + trace_file.error + "\n",
-                       true);
+                       true, unattended);
       return kExitStartUpError;
     }
     trace.emplace(services.serial, services.clock, *trace_file.stream);

@@ -28,7 +28,9 @@ class ReportOutput {
 struct EntryPoint {
   bool terminal = false;  // the build has a terminal front end: --terminal is offered
   // Shows the usage (--help), or a command-line error followed by it.
-  std::function<void(const std::string& text, bool error)> show_usage;
+  // unattended: --yes or --no was given, so nobody may be there to read it
+  // and nothing may wait for them.
+  std::function<void(const std::string& text, bool error, bool unattended)> show_usage;
   // Opens the output of --info and --history.
   std::function<std::unique_ptr<ReportOutput>()> open_report;
 };

@@ -201,4 +201,25 @@ TEST(WindowsCommandLineTest, HistoryWithoutAConsoleShowsABox) {
   EXPECT_EQ(run.boxes[0].text.rfind("No update recorded.", 0), 0U) << run.boxes[0].text;
 }
 
+// An unattended run's start-up error never waits for OK: without an output
+// its box closes by itself (nobody presses OK here), with one the text goes
+// there and no box is shown; status 2 either way.
+TEST(WindowsCommandLineTest, UnattendedStartUpErrorNeverWaits) {
+  const ProgramRun boxed = RunProgram(kGoodDevice, "--port COM0 --yes", false);
+  EXPECT_EQ(boxed.status, static_cast<DWORD>(kExitStartUpError));
+  ASSERT_EQ(boxed.boxes.size(), 1U);
+  EXPECT_EQ(boxed.boxes[0].text.rfind("Kst90VIIMj3_5Daz: --port takes", 0), 0U)
+      << boxed.boxes[0].text;
+
+  wchar_t folder[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, folder);
+  const std::wstring output = std::wstring(folder) + L"kst90_usage_test.txt";
+  const ProgramRun printed = RunProgram(kGoodDevice, "--no --bogus", false, output);
+  const std::string text = ReadAll(output);
+  DeleteFileW(output.c_str());
+  EXPECT_EQ(printed.status, static_cast<DWORD>(kExitStartUpError));
+  EXPECT_TRUE(printed.boxes.empty());
+  EXPECT_EQ(text.rfind("Kst90VIIMj3_5Daz: unknown option --bogus\n", 0), 0U) << text;
+}
+
 }  // namespace
