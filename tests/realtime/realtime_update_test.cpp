@@ -3,7 +3,10 @@
 // its terminal front end against it, and the device's memories afterwards.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -244,6 +247,28 @@ TEST_F(RealTimeTest, InfoWithATraceAgreesWithTheDevice) {
   for (const char* operation : {" Connect\n", " ReadSerialNumber\n", " Disconnect\n"}) {
     EXPECT_NE(trace.find(operation), std::string::npos) << operation;
   }
+}
+
+// A trace the disk cannot take whole (a file size limit stands in for a
+// full disk): --info still reads the device, and says so once at the end.
+TEST_F(RealTimeTest, TraceThatCannotBeWrittenWholeIsReportedOnce) {
+  auto device = StartDevice(11, {});
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto previous = std::signal(SIGXFSZ, SIG_IGN);  // the child inherits both
+  rlimit small = saved;
+  small.rlim_cur = 600;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  auto run = StartProgram({"--info", "--port", "COM11", "--trace", Path("trace")});
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previous);
+  EXPECT_EQ(run->Wait(kRunLimit), kExitUpdated) << run->Output();
+  const std::string output = run->Output();
+  EXPECT_NE(output.find("Firmware version: 3.4\n"), std::string::npos) << output;
+  const std::string said = "The trace could not be written whole to " + Path("trace");
+  EXPECT_NE(output.find(said), std::string::npos) << output;
+  EXPECT_EQ(output.find(said), output.rfind(said)) << output;
+  StopAndDump(*device, 11);
 }
 
 // The wizard with a trace, refused: the trace agrees with the device, the
