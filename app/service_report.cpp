@@ -107,10 +107,9 @@ void ServiceReport::Record(const AttemptEnd& end) {
       .outcome = Outcome(end),
       .seconds = seconds,
       .reinstall = reinstall_ ? "reinstall" : "",
-      // Nothing was exchanged on a power-on time-out.
-      .rate = link_ != nullptr && end.outcome != AttemptOutcome::PowerOnTimeout
-                  ? std::to_string(link_->GetSettings().BaudRate)
-                  : std::string()};
+      // None when the device never answered (the port is closed again).
+      .rate = link_ != nullptr && link_->IsOpen() ? std::to_string(link_->GetSettings().BaudRate)
+                                                  : std::string()};
   const std::string path = HistoryPath(system_);
   // The update goes on whatever becomes of its record; the user hears of it once.
   if ((path.empty() || !system_.AppendToFile(path, HistoryLine(entry), HistoryHead())) &&
