@@ -5,8 +5,9 @@
 // port, serial number (10 digits, as the screen shows it), variant, version
 // before, image, outcome, duration in seconds, then "reinstall" when run
 // with --reinstall and the line rate the link was at when the attempt
-// ended (empty when the device never answered). What the device check had not read yet is left empty. Files
-// written before the last two columns and the head line read the same.
+// ended (empty when the device never answered). What the device check had
+// not read yet is left empty. Files written before the last two columns
+// and the head line read the same.
 
 #include <ctime>
 #include <ostream>
