@@ -1,7 +1,10 @@
 #include "app/command_line.h"
 
+#include <array>
 #include <charconv>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "link/Com_p04.h"
 
@@ -31,50 +34,133 @@ std::int32_t LoaderRate(std::string_view text) {
   return CP04::IsLoaderRate(rate) ? rate : 0;
 }
 
+bool TakesValue(std::string_view name) {
+  return name == "--lang" || name == "--port" || name == "--baud" || name == "--trace";
+}
+
+bool TakesNoValue(std::string_view name) {
+  for (const std::string_view option : {"--terminal", "--help", "-h", "--yes", "--no", "--fast",
+                                        "--reinstall", "--info", "--history", "--no-history"}) {
+    if (name == option) return true;
+  }
+  return false;
+}
+
+// Options that cannot go together: the second would be ignored or undo the first.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 14> kExclusive = {{
+    {"--yes", "--no"},
+    {"--history", "--info"},
+    {"--history", "--port"},
+    {"--history", "--yes"},
+    {"--history", "--no"},
+    {"--history", "--fast"},
+    {"--history", "--baud"},
+    {"--history", "--reinstall"},
+    {"--history", "--trace"},
+    {"--history", "--no-history"},
+    {"--info", "--yes"},
+    {"--info", "--no"},
+    {"--info", "--fast"},
+    {"--info", "--baud"},
+}};
+
+std::string ExclusionError(const std::vector<std::string_view>& seen) {
+  const auto given = [&seen](std::string_view name) {
+    for (const std::string_view word : seen) {
+      if (word == name) return true;
+    }
+    return false;
+  };
+  for (const auto& [first, second] : kExclusive) {
+    if (given(first) && given(second)) {
+      return std::string(first) + " and " + std::string(second) + " exclude each other";
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 std::string Usage(bool terminal) {
-  std::string usage = "Usage: Kst90VIIMj3_5Daz [options]\n";
-  if (terminal) usage += "  --terminal     run in the terminal even where a display is available\n";
+  std::string usage = "Usage: Kst90VIIMj3_5Daz [options]\n\nOptions:\n";
+  if (terminal)
+    usage += "  --terminal        run in the terminal even where a display is available\n";
   usage +=
-      "  --lang fr|en   the wizard's language, over the settings file's\n"
-      "  --port COMn    pick serial port COMn and start the update at once\n"
-      "  --yes, --no    answer every Yes/No message box so\n"
-      "  --fast         program at 115200 baud, the rows back to back (9600 if the\n"
-      "                 device does not follow)\n"
-      "  --baud RATE    the same at RATE: 4800, 9600, 14400, 19200, 38400, 56000,\n"
-      "                 57600, 115200, 128000 or 256000\n"
-      "  --reinstall    also program a device that already has 3.5\n"
-      "  --trace FILE   write every byte to and from the device to FILE\n"
-      "  --info         with --port: show the device and what the wizard would do, and stop\n"
-      "  --history      print the update history and stop\n"
-      "  --help         show this and stop\n";
+      "  --lang fr|en      the wizard's language, over the settings file's\n"
+      "  --port COMn       pick serial port COMn and start the update at once\n"
+      "  --yes, --no       answer every Yes/No message box so\n"
+      "  --fast            program at 115200 baud, the rows back to back (9600 if the\n"
+      "                    device does not follow)\n"
+      "  --baud RATE       the same at RATE: 4800, 9600, 14400, 19200, 38400, 56000,\n"
+      "                    57600, 115200, 128000 or 256000\n"
+      "  --reinstall       also program a device that already has 3.5\n"
+      "  --trace FILE      append every byte to and from the device to FILE\n"
+      "  --info            with --port: show the device and what the wizard would do,\n"
+      "                    and stop\n"
+      "  --history         print the update history and stop\n"
+      "  --no-history      do not record this run's update attempts in the history\n"
+      "  --help            show this and stop\n"
+      "An option's value may also follow an equals sign: --port=COM4.\n";
   usage += terminal ? "--port, --yes and --no run in the terminal.\n"
                     : "--port with --yes or --no runs unattended and ends with the update.\n";
+  usage +=
+      "\nExit status:\n"
+      "   0  updated, --help, --history, or --info on a device the wizard would update\n"
+      "   1  quit by the user: no attempt, or one cut short (Quit, a signal)\n"
+      "   2  start-up error: a wrong option, the program's error box, the --port\n"
+      "      port not listed, a --trace file that cannot be written, or a history\n"
+      "      that cannot be read\n"
+      "   3  transmission failure\n"
+      "   4  the device did not answer within the power-on wait, or (in the terminal\n"
+      "      and with --info) the port could not be opened\n"
+      "  10  refused: not the right device\n"
+      "  11  refused: serial number out of range\n"
+      "  12  refused: already updated, or a newer version installed\n"
+      "  13  refused: wrong hardware variant\n"
+      "  14  refused: firmware too old to be updated\n";
+  usage +=
+      "\nEnvironment:\n"
+      "  KST90_NO_HISTORY=1  the same as --no-history\n"
+      "\nFiles:\n";
+  usage += terminal ? "  $XDG_DATA_HOME/kst90/history.csv (~/.local/share/kst90/history.csv when\n"
+                      "  it is not set): the update history, a line for every update attempt\n"
+                    : "  %LOCALAPPDATA%\\kst90\\history.csv: the update history, a line for every\n"
+                      "  update attempt\n";
   return usage;
 }
 
 CommandLine ParseCommandLine(int argc, const char* const* argv, bool terminal) {
   CommandLine result;
+  std::vector<std::string_view> seen;
   for (int i = 1; i < argc && result.error.empty(); ++i) {
-    const std::string_view word = argv[i];
-    const bool has_value = i + 1 < argc;
+    std::string_view word = argv[i];
+    // "--name=value", or "--name value" where the value is no option itself.
+    std::optional<std::string_view> value;
+    if (const std::size_t equals = word.find('='); word.starts_with("--") && equals != word.npos) {
+      value = word.substr(equals + 1);
+      word = word.substr(0, equals);
+      if (TakesNoValue(word)) {
+        result.error = std::string(word) + " takes no value";
+        break;
+      }
+    } else if (TakesValue(word) && i + 1 < argc &&
+               !std::string_view(argv[i + 1]).starts_with("--")) {
+      value = argv[++i];
+    }
+    const std::string_view text = value.value_or("");
+    seen.push_back(word);
     if (word == "--terminal" && terminal) {
       result.front_end.terminal = true;
     } else if (word == "--help" || word == "-h") {
       result.help = true;
     } else if (word == "--yes" || word == "--no") {
-      const auto answer = word == "--yes" ? forms::ModalResult::Yes : forms::ModalResult::No;
-      if (result.front_end.yes_no_answer && *result.front_end.yes_no_answer != answer) {
-        result.error = "--yes and --no exclude each other";
-      }
-      result.front_end.yes_no_answer = answer;
+      result.front_end.yes_no_answer =
+          word == "--yes" ? forms::ModalResult::Yes : forms::ModalResult::No;
       result.front_end.terminal = true;
     } else if (word == "--lang") {
-      const std::string_view value = has_value ? argv[++i] : "";
-      if (value == "fr") {
+      if (text == "fr") {
         result.language = 0;
-      } else if (value == "en") {
+      } else if (text == "en") {
         result.language = 1;
       } else {
         result.error = "--lang takes fr or en";
@@ -82,25 +168,28 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, bool terminal) {
     } else if (word == "--fast") {
       result.programming_rate = kFastRate;
     } else if (word == "--baud") {
-      result.programming_rate = has_value ? LoaderRate(argv[++i]) : 0;
+      result.programming_rate = LoaderRate(text);
       if (result.programming_rate == 0) result.error = "--baud takes one of the loader's rates";
     } else if (word == "--port") {
-      result.port = has_value ? ComNumber(argv[++i]) : 0;
+      result.port = ComNumber(text);
       if (result.port == 0) result.error = "--port takes a port name, COM1 to COM255";
       result.front_end.terminal = true;
     } else if (word == "--reinstall") {
       result.reinstall = true;
     } else if (word == "--trace") {
-      result.trace = has_value ? argv[++i] : "";
+      result.trace = text;
       if (result.trace.empty()) result.error = "--trace takes a file name";
     } else if (word == "--info") {
       result.info = true;
     } else if (word == "--history") {
       result.history = true;
+    } else if (word == "--no-history") {
+      result.no_history = true;
     } else {
-      result.error = "unknown option " + std::string(word);
+      result.error = "unknown option " + std::string(argv[i]);
     }
   }
+  if (result.error.empty()) result.error = ExclusionError(seen);
   if (result.error.empty() && result.info && result.port == 0) {
     result.error = "--info needs --port COMn";
   }

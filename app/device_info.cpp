@@ -6,6 +6,7 @@
 
 #include "app/exit_status.h"
 #include "app/outcome_names.h"
+#include "app/printable_text.h"
 #include "link/result_names.h"
 #include "wizard/device_check.h"
 #include "wizard/update_observer.h"
@@ -31,10 +32,11 @@ struct PowerOnResult {
 // The power-on wait of step 7: the same ticks and the same wake-up attempts,
 // except that a port that cannot be opened ends it at once, since waiting
 // cannot change that.
-PowerOnResult WaitForPowerOn(CP04& link, platform::Clock& clock, bool live, std::ostream& out) {
+PowerOnResult WaitForPowerOn(CP04& link, platform::Clock& clock, bool live, std::ostream& out,
+                             const std::function<bool()>& interrupted) {
   PowerOnResult result;
   std::uint32_t next = clock.GetTickCount();
-  for (int tick = 1; tick <= kPowerOnTicks; ++tick) {
+  for (int tick = 1; tick <= kPowerOnTicks && !interrupted(); ++tick) {
     if (!link.IsOpen()) {
       if (const std::int32_t code = link.Open(); code != kLinkOk) {
         if (live && tick > 1) out << "\n";
@@ -62,16 +64,21 @@ PowerOnResult WaitForPowerOn(CP04& link, platform::Clock& clock, bool live, std:
 
 // Reads what the device check reads, in its order; the code of the first
 // exchange that failed, or kLinkOk.
-std::int32_t ReadDevice(CP04& link, InfoReading& reading) {
+// Stops early, with kLinkOk, when interrupted.
+std::int32_t ReadDevice(CP04& link, InfoReading& reading,
+                        const std::function<bool()>& interrupted) {
   if (const std::int32_t code = link.CheckIdentity(reading.identity); code != kLinkOk) {
     reading.identity_read = code == kLinkWrongIdentity;
     return code == kLinkWrongIdentity ? kLinkOk : code;
   }
   reading.identity_read = true;
+  if (interrupted()) return kLinkOk;
   if (link.ReadVariant(reading.variant) != kLinkOk) return link.LastResult();
   reading.variant_read = true;
+  if (interrupted()) return kLinkOk;
   if (link.ReadSerialNumber(reading.serial) != kLinkOk) return link.LastResult();
   reading.serial_read = true;
+  if (interrupted()) return kLinkOk;
   if (link.ReadVersion(reading.major, reading.minor) != kLinkOk) return link.LastResult();
   reading.version_read = true;
   return kLinkOk;
@@ -93,8 +100,9 @@ void PrintReading(const InfoReading& reading, bool wrong_device, std::ostream& o
     out << head << value << "\n";
   };
   if (reading.identity_read) {
+    // The identity is the device's to choose: printed safe for a terminal.
     field("Model:", std::string(wrong_device ? "not a " : "") + CP04::DeviceName() + " (loader " +
-                        reading.identity + ")");
+                        PrintableText(reading.identity) + ")");
   }
   if (reading.variant_read) {
     field("Variant:", std::to_string(reading.variant));
@@ -115,8 +123,17 @@ int ShowDeviceInfo(platform::Services& services, const DeviceInfoOptions& option
   if (options.link_ready) options.link_ready(link);
   link.SetPort(options.port);
 
-  if (const PowerOnResult power_on = WaitForPowerOn(link, services.clock, options.live, out);
+  const std::function<bool()> interrupted = [&options] {
+    return options.interrupted && options.interrupted();
+  };
+  const auto report_interruption = [&out] {
+    out << "Verdict:          interrupted before the device was read whole\n";
+    return kExitQuit;
+  };
+  if (const PowerOnResult power_on =
+          WaitForPowerOn(link, services.clock, options.live, out, interrupted);
       power_on.code != kLinkOk) {
+    if (interrupted()) return report_interruption();
     if (power_on.port_refused) {
       out << "COM" << options.port << ": " << DescribeResult(power_on.code) << "\n";
     } else if (power_on.code != kLinkNoReply) {
@@ -134,10 +151,11 @@ int ShowDeviceInfo(platform::Services& services, const DeviceInfoOptions& option
     return kExitPowerOnTimeout;
   }
   InfoReading reading;
-  const std::int32_t failure = ReadDevice(link, reading);
+  const std::int32_t failure = ReadDevice(link, reading, interrupted);
   const bool wrong_device = link.LastResult() == kLinkWrongIdentity;
   const LinkOperation failed_operation = link.Operation();
   link.Disconnect();  // as the wizard ends a session: nothing written to the device
+  if (interrupted()) return report_interruption();
 
   PrintReading(reading, wrong_device, out);
   if (failure != kLinkOk) {

@@ -17,11 +17,13 @@ struct DeviceInfoOptions {
   bool reinstall = false;                 // judged as the wizard run with --reinstall would
   bool live = false;                      // the countdown redrawn in place, not a line a tick
   std::function<void(CP04&)> link_ready;  // called with the link once it exists
+  std::function<bool()> interrupted;      // the run was asked to end; may be empty
 };
 
 // Returns the status the wizard's attempt would end with had it gone no
 // further: 0 when it would update the device, else the refusal's, the
 // power-on time-out's (also for a port that could not be opened) or the
-// transmission failure's.
+// transmission failure's; 1 (quit) when interrupted, after telling a loader
+// that answered to leave.
 int ShowDeviceInfo(platform::Services& services, const DeviceInfoOptions& options,
                    std::ostream& out);

@@ -1,6 +1,6 @@
 #include "app/program_entry.h"
 
-#include <fstream>
+#include <cstdlib>
 #include <iostream>
 #include <optional>
 
@@ -9,24 +9,52 @@
 #include "app/exit_status.h"
 #include "app/run_program.h"
 #include "app/service_report.h"
+#include "app/trace_file.h"
 #include "app/update_history.h"
 #include "app/wizard_driver.h"
 #include "forms/native_backend.h"
 #include "link/serial_trace.h"
 #include "wizard/Tformmj.h"
 
+namespace {
+
+// --yes or --no among the words, even when the command line is wrong.
+bool AnswerGiven(int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    if (word == "--yes" || word == "--no") return true;
+  }
+  return false;
+}
+
+// KST90_NO_HISTORY set to anything but empty or 0.
+bool HistoryOffInEnvironment() {
+  const char* value = std::getenv("KST90_NO_HISTORY");
+  return value != nullptr && *value != '\0' && std::string(value) != "0";
+}
+
+// Once, at the end: a trace that lost lines is no record to trust.
+void ReportTraceLoss(std::ostream* trace, const std::string& path, std::ostream& out) {
+  if (trace == nullptr || trace->flush()) return;
+  out << "The trace could not be written whole to " << path << ".\n";
+}
+
+}  // namespace
+
 int ProgramEntry(int argc, const char* const* argv, const EntryPoint& entry,
                  platform::Services& services, platform::Clock& front_end_clock) {
   const CommandLine command_line = ParseCommandLine(argc, argv, entry.terminal);
-  if (command_line.help) {
-    entry.show_usage(Usage(entry.terminal), false);
-    return kExitUpdated;
-  }
+  const bool unattended = AnswerGiven(argc, argv);
+  // A wrong word is an error wherever --help stands.
   if (!command_line.error.empty()) {
     entry.show_usage(
         std::string(kApplicationTitle) + ": " + command_line.error + "\n" + Usage(entry.terminal),
-        true);
+        true, unattended);
     return kExitStartUpError;
+  }
+  if (command_line.help) {
+    entry.show_usage(Usage(entry.terminal), false, unattended);
+    return kExitUpdated;
   }
   if (command_line.history) {
     const auto report = entry.open_report();
@@ -37,45 +65,52 @@ int ProgramEntry(int argc, const char* const* argv, const EntryPoint& entry,
 
   // The trace sits between the link and the port, and names each byte by the
   // operation of the link it follows.
-  std::ofstream trace_file;
+  TraceFile trace_file;
   std::optional<SerialTrace> trace;
   if (!command_line.trace.empty()) {
-    trace_file.open(command_line.trace, std::ios::out | std::ios::trunc);
-    if (!trace_file) {
+    trace_file = OpenTraceFile(command_line.trace, HistoryPath(services.system));
+    if (!trace_file.stream) {
       entry.show_usage(std::string(kApplicationTitle) + ": cannot write the trace to " +
-                           command_line.trace + "\n",
-                       true);
+                           command_line.trace + ": " + trace_file.error + "\n",
+                       true, unattended);
       return kExitStartUpError;
     }
-    trace.emplace(services.serial, services.clock, trace_file);
+    trace.emplace(services.serial, services.clock, *trace_file.stream);
   }
   platform::Services traced{trace ? static_cast<platform::SerialApi&>(*trace) : services.serial,
                             services.clock, services.port_map, services.system};
 
   if (command_line.info) {
     const auto report = entry.open_report();
-    const int status = ShowDeviceInfo(traced,
-                                      DeviceInfoOptions{.port = command_line.port,
-                                                        .reinstall = command_line.reinstall,
-                                                        .live = report->Live(),
-                                                        .link_ready =
-                                                            [&trace](CP04& link) {
-                                                              if (trace) trace->Follow(link);
-                                                            }},
-                                      report->Stream());
+    const int status = ShowDeviceInfo(
+        traced,
+        DeviceInfoOptions{.port = command_line.port,
+                          .reinstall = command_line.reinstall,
+                          .live = report->Live(),
+                          .link_ready =
+                              [&trace](CP04& link) {
+                                if (trace) trace->Follow(link);
+                              },
+                          .interrupted = [&report] { return report->Interrupted(); }},
+        report->Stream());
+    ReportTraceLoss(trace_file.stream.get(), command_line.trace, report->Stream());
     report->Finished(status != kExitUpdated);
     return status;
   }
 
   WizardDriver driver(command_line.port, front_end_clock, services.system, std::cerr);
   ServiceReport service_report(driver, services.clock, services.system, std::cerr);
+  service_report.SetReinstall(command_line.reinstall);
+  service_report.SetRecording(!command_line.no_history && !HistoryOffInEnvironment());
   forms::FrontEndOptions front_end = command_line.front_end;
   front_end.driver = &service_report;
   const auto backend = forms::CreateNativeBackend(front_end_clock, front_end);
   RunProgram(*backend, traced, command_line.language, &service_report,
              command_line.programming_rate, [&](TFormMj& wizard) {
                wizard.SetReinstall(command_line.reinstall);
+               service_report.FollowLink(wizard.Link);
                if (trace) trace->Follow(wizard.Link);
              });
+  ReportTraceLoss(trace_file.stream.get(), command_line.trace, std::cerr);
   return driver.ExitStatus();
 }

@@ -21,12 +21,16 @@ class ReportOutput {
   virtual bool Live() const = 0;
   // All is printed; error: the text ends on a failure.
   virtual void Finished(bool error) = 0;
+  // The run was asked to end (a signal) since the output was opened.
+  virtual bool Interrupted() const { return false; }
 };
 
 struct EntryPoint {
   bool terminal = false;  // the build has a terminal front end: --terminal is offered
   // Shows the usage (--help), or a command-line error followed by it.
-  std::function<void(const std::string& text, bool error)> show_usage;
+  // unattended: --yes or --no was given, so nobody may be there to read it
+  // and nothing may wait for them.
+  std::function<void(const std::string& text, bool error, bool unattended)> show_usage;
   // Opens the output of --info and --history.
   std::function<std::unique_ptr<ReportOutput>()> open_report;
 };

@@ -42,6 +42,14 @@ std::string Text(const std::optional<T>& value) {
   return value ? std::to_string(*value) : std::string();
 }
 
+// Ten digits, as the device check's screen shows it.
+std::string SerialNumberText(const std::optional<std::uint32_t>& serial) {
+  if (!serial) return {};
+  char text[16];
+  std::snprintf(text, sizeof text, "%010lu", static_cast<unsigned long>(*serial));
+  return text;
+}
+
 }  // namespace
 
 ServiceReport::ServiceReport(WizardDriver& driver, platform::Clock& clock,
@@ -77,7 +85,14 @@ void ServiceReport::AttemptEnded(const AttemptEnd& end) {
       lines += advice + "\n";
     errors_ << lines << std::flush;
   }
-  Record(end);
+  // The loader had started taking the image: what it holds now is neither
+  // the old firmware nor the new.
+  if (end.outcome == AttemptOutcome::CutShort && link_ != nullptr &&
+      link_->GetLoaderState() == kLoaderProgramming) {
+    errors_ << "The update was cut short during programming: the " << CP04::DeviceName()
+            << " now holds a partial image and must be updated again.\n";
+  }
+  if (recording_) Record(end);
 }
 
 void ServiceReport::Record(const AttemptEnd& end) {
@@ -88,17 +103,22 @@ void ServiceReport::Record(const AttemptEnd& end) {
   const HistoryEntry entry{
       .when = LocalTimestamp(started_at_),
       .port = "COM" + std::to_string(start_.port),
-      .serial_number = Text(device.serial_number),
+      .serial_number = SerialNumberText(device.serial_number),
       .variant = Text(device.variant),
       .version_before = device.version_major && device.version_minor
                             ? Text(device.version_major) + "." + Text(device.version_minor)
                             : std::string(),
       .image = image != nullptr ? image : "",
       .outcome = Outcome(end),
-      .seconds = seconds};
+      .seconds = seconds,
+      .reinstall = reinstall_ ? "reinstall" : "",
+      // None when the device never answered (the port is closed again).
+      .rate = link_ != nullptr && link_->IsOpen() ? std::to_string(link_->GetSettings().BaudRate)
+                                                  : std::string()};
   const std::string path = HistoryPath(system_);
   // The update goes on whatever becomes of its record; the user hears of it once.
-  if ((path.empty() || !system_.AppendToFile(path, HistoryLine(entry))) && !history_warned_) {
+  if ((path.empty() || !system_.AppendToFile(path, HistoryLine(entry), HistoryHead())) &&
+      !history_warned_) {
     history_warned_ = true;
     errors_ << "The update history could not be written"
             << (path.empty() ? " (no data folder)" : " to " + path) << ".\n";

@@ -15,6 +15,7 @@
 
 #include "app/wizard_driver.h"
 #include "forms/driver.h"
+#include "link/Com_p04.h"
 #include "platform/clock.h"
 #include "platform/system_services.h"
 #include "wizard/update_observer.h"
@@ -26,6 +27,13 @@ class ServiceReport final : public forms::Driver, public UpdateObserver {
   ServiceReport(
       WizardDriver& driver, platform::Clock& clock, platform::SystemServices& system,
       std::ostream& errors, std::function<std::time_t()> now = [] { return std::time(nullptr); });
+
+  // What the history records besides the attempts: whether the wizard runs
+  // with --reinstall, and the link whose line rate the attempt ended at.
+  void SetReinstall(bool reinstall) { reinstall_ = reinstall; }
+  void FollowLink(const CP04& link) { link_ = &link; }
+  // --no-history: nothing is recorded.
+  void SetRecording(bool recording) { recording_ = recording; }
 
   bool Act(forms::Form& form, forms::UserActions& user) override { return driver_.Act(form, user); }
   void Shown(forms::Form& form) override { driver_.Shown(form); }
@@ -48,4 +56,7 @@ class ServiceReport final : public forms::Driver, public UpdateObserver {
   std::uint32_t started_tick_ = 0;
   std::string failure_line_;  // printed once the failure's box has been answered
   bool history_warned_ = false;
+  bool reinstall_ = false;
+  bool recording_ = true;
+  const CP04* link_ = nullptr;
 };

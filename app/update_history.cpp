@@ -4,12 +4,15 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
-#include <sstream>
+#include <functional>
+
+#include "app/printable_text.h"
 
 namespace {
 
-constexpr std::array<const char*, 8> kHeads = {
-    "Date and time", "Port", "Serial number", "Variant", "Version", "Image", "Outcome", "Seconds"};
+constexpr std::array<const char*, 10> kHeads = {
+    "Date and time", "Port",    "Serial number", "Variant",   "Version",
+    "Image",         "Outcome", "Seconds",       "Reinstall", "Line rate"};
 
 std::string CsvField(const std::string& text) {
   if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
@@ -44,11 +47,17 @@ std::string HistoryPath(platform::SystemServices& system) {
   return (std::filesystem::path(folder) / "kst90" / "history.csv").string();
 }
 
+std::string HistoryHead() {
+  std::string line = kHeads[0];
+  for (std::size_t i = 1; i < kHeads.size(); ++i) line += std::string(",") + kHeads[i];
+  return line + "\n";
+}
+
 std::string HistoryLine(const HistoryEntry& entry) {
   std::string line = CsvField(entry.when);
   for (const std::string* field :
        {&entry.port, &entry.serial_number, &entry.variant, &entry.version_before, &entry.image,
-        &entry.outcome, &entry.seconds}) {
+        &entry.outcome, &entry.seconds, &entry.reinstall, &entry.rate}) {
     line += ',' + CsvField(*field);
   }
   return line + "\n";
@@ -92,42 +101,79 @@ std::string LocalTimestamp(std::time_t moment) {
   return text;
 }
 
-int PrintHistory(platform::SystemServices& system, std::ostream& out, std::ostream& errors) {
-  const std::string path = HistoryPath(system);
-  std::string text;
-  if (!path.empty() && system.FileExists(path)) {
-    try {
-      const auto stream = system.OpenRead(path);
-      char chunk[4096];
-      while (const std::uint32_t count = stream->Read(chunk, sizeof chunk))
-        text.append(chunk, count);
-    } catch (const platform::FileOpenError&) {
-      errors << "cannot read the update history " << path << "\n";
-      return 2;
+namespace {
+
+// Calls take with each row of the file, the head line left out, reading a
+// chunk at a time; false when the file cannot be opened.
+bool ForEachRow(platform::SystemServices& system, const std::string& path,
+                const std::function<void(std::vector<std::string>)>& take) {
+  std::unique_ptr<platform::ReadStream> stream;
+  try {
+    stream = system.OpenRead(path);
+  } catch (const platform::FileOpenError&) {
+    return false;
+  }
+  const std::string head = HistoryHead().substr(0, HistoryHead().size() - 1);
+  const auto take_line = [&](const std::string& line) {
+    if (line.empty() || line == "\r" || line == head || line == head + "\r") return;
+    auto row = HistoryFields(line);
+    row.resize(kHeads.size());
+    for (auto& field : row) field = PrintableText(field);
+    take(std::move(row));
+  };
+  std::string line;
+  char chunk[4096];
+  while (const std::uint32_t count = stream->Read(chunk, sizeof chunk)) {
+    for (std::uint32_t i = 0; i < count; ++i) {
+      if (chunk[i] != '\n') {
+        line += chunk[i];
+        continue;
+      }
+      take_line(line);
+      line.clear();
     }
   }
-  std::vector<std::vector<std::string>> rows;
-  rows.emplace_back(kHeads.begin(), kHeads.end());
-  std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);) {
-    if (!line.empty() && line != "\r") rows.push_back(HistoryFields(line));
+  take_line(line);
+  return true;
+}
+
+}  // namespace
+
+int PrintHistory(platform::SystemServices& system, std::ostream& out, std::ostream& errors) {
+  const std::string path = HistoryPath(system);
+  const bool exists = !path.empty() && system.PathExists(path);
+  // Two passes, the first for the columns' widths, so that a long history is never held whole.
+  std::vector<std::size_t> widths(kHeads.size(), 0);
+  for (std::size_t i = 0; i < kHeads.size(); ++i) widths[i] = std::string(kHeads[i]).size();
+  std::size_t rows = 0;
+  const auto measure = [&](const std::vector<std::string>& row) {
+    ++rows;
+    for (std::size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], row[i].size());
+  };
+  if (exists && (!system.FileExists(path) || !ForEachRow(system, path, measure))) {
+    errors << "cannot read the update history " << PrintableText(path) << "\n";
+    return 2;
   }
-  if (rows.size() == 1) {
-    out << "No update recorded" << (path.empty() ? "" : " in " + path) << ".\n";
+  if (rows == 0) {
+    out << "No update recorded" << (path.empty() ? "" : " in " + PrintableText(path)) << ".\n";
     return 0;
   }
-  std::vector<std::size_t> widths(kHeads.size(), 0);
-  for (auto& row : rows) {
-    row.resize(kHeads.size());
-    for (std::size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], row[i].size());
-  }
-  for (const auto& row : rows) {
+  const auto print = [&](const std::vector<std::string>& row) {
     std::string line;
     for (std::size_t i = 0; i < row.size(); ++i) {
       line += row[i];
-      if (i + 1 < row.size()) line += std::string(widths[i] - row[i].size() + 2, ' ');
+      // A line added since the widths were measured may be wider.
+      if (i + 1 < row.size())
+        line += std::string(std::max(widths[i], row[i].size()) - row[i].size() + 2, ' ');
     }
+    // Columns an older file does not have are left blank, not padded.
+    while (!line.empty() && line.back() == ' ') line.pop_back();
     out << line << "\n";
+  };
+  print(std::vector<std::string>(kHeads.begin(), kHeads.end()));
+  if (!ForEachRow(system, path, print)) {
+    errors << "cannot read the update history " << PrintableText(path) << "\n";
+    return 2;
   }
   return 0;
 }

@@ -1,9 +1,13 @@
 #pragma once
 // The update history: one CSV line per update attempt, appended to
-// <user data folder>/kst90/history.csv; --history prints it as a table.
-// Columns: local date and time (ISO 8601 with the offset), port, serial
-// number, variant, version before, image, outcome, duration in seconds.
-// What the device check had not read yet is left empty.
+// <user data folder>/kst90/history.csv under a head line; --history prints
+// it as a table. Columns: local date and time (ISO 8601 with the offset),
+// port, serial number (10 digits, as the screen shows it), variant, version
+// before, image, outcome, duration in seconds, then "reinstall" when run
+// with --reinstall and the line rate the link was at when the attempt
+// ended (empty when the device never answered). What the device check had
+// not read yet is left empty. Files written before the last two columns
+// and the head line read the same.
 
 #include <ctime>
 #include <ostream>
@@ -21,11 +25,15 @@ struct HistoryEntry {
   std::string image;
   std::string outcome;
   std::string seconds;
+  std::string reinstall;
+  std::string rate;
 };
 
 // The history file's path; empty when the user has no data folder.
 std::string HistoryPath(platform::SystemServices& system);
 
+// The file's head line, with its line end.
+std::string HistoryHead();
 // The entry as one CSV line with its line end; fields quoted where needed.
 std::string HistoryLine(const HistoryEntry& entry);
 // The fields of one CSV line.
@@ -34,6 +42,7 @@ std::vector<std::string> HistoryFields(const std::string& line);
 // "2026-12-12T14:05:09+01:00": the moment in local time, with its offset.
 std::string LocalTimestamp(std::time_t moment);
 
-// Prints the history as a table with a head line; a missing file is an
-// empty history. Returns the exit status: 0, or 2 when it cannot be read.
+// Prints the history as a table with a head line, reading the file as it
+// goes; a missing file is an empty history. Returns the exit status: 0, or
+// 2 when it cannot be read (something that is not a file is in its place).
 int PrintHistory(platform::SystemServices& system, std::ostream& out, std::ostream& errors);

@@ -9,7 +9,9 @@
 #include <streambuf>
 
 #include "app/run_program.h"
+#include "forms/win32/message_box.h"
 #include "forms/win32/wide_text.h"
+#include "forms/win32/win32_backend.h"
 
 namespace {
 
@@ -35,10 +37,11 @@ class HandleBuffer final : public std::streambuf {
 
 // The output of --info and --history: the standard output the program was
 // given (a file or a pipe), else the console of the program that started
-// it, else a message box with all of it at the end.
+// it, else a message box with all of it at the end. closes_itself: the box
+// is closed for the user once shown for a moment, as in an unattended run.
 class WindowsReport final : public ReportOutput {
  public:
-  WindowsReport() {
+  explicit WindowsReport(bool closes_itself = false) : closes_itself_(closes_itself) {
     HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
     if (handle == nullptr || handle == INVALID_HANDLE_VALUE ||
         GetFileType(handle) == FILE_TYPE_UNKNOWN) {
@@ -67,12 +70,26 @@ class WindowsReport final : public ReportOutput {
   void Finished(bool error) override {
     stream_.flush();
     if (buffer_) return;
+    if (closes_itself_) {
+      const forms::DialogRequest request{
+          .caption = kApplicationTitle,
+          .text = collected_.str(),
+          .kind = error ? forms::MsgDlgType::Error : forms::MsgDlgType::Information,
+          .buttons = forms::MsgDlgButtons::Ok,
+          .button_labels = {}};
+      forms::win32::ShowMessageBox(
+          nullptr, request,
+          forms::win32::AutoAnswer{forms::ModalResult::Ok,
+                                   forms::win32::Win32Backend::kBoxShownMs});
+      return;
+    }
     MessageBoxW(nullptr, forms::win32::Cp1252ToWide(collected_.str()).c_str(),
                 forms::win32::Cp1252ToWide(kApplicationTitle).c_str(),
                 MB_OK | MB_TASKMODAL | (error ? MB_ICONERROR : MB_ICONINFORMATION));
   }
 
  private:
+  bool closes_itself_;
   HANDLE console_ = INVALID_HANDLE_VALUE;
   std::optional<HandleBuffer> buffer_;
   std::ostringstream collected_;
@@ -94,7 +111,15 @@ std::vector<std::string> CommandLineWords() {
 EntryPoint WindowsEntryPoint() {
   return EntryPoint{.terminal = false,
                     .show_usage =
-                        [](const std::string& text, bool error) {
+                        [](const std::string& text, bool error, bool unattended) {
+                          // Nobody may be there: the output given, else the
+                          // console, else a box that closes by itself.
+                          if (unattended) {
+                            WindowsReport report(true);
+                            report.Stream() << text;
+                            report.Finished(error);
+                            return;
+                          }
                           MessageBoxW(
                               nullptr, forms::win32::Cp1252ToWide(text).c_str(),
                               forms::win32::Cp1252ToWide(kApplicationTitle).c_str(),

@@ -34,6 +34,8 @@ class SystemServices {
   virtual std::uint32_t GetWindowsDirectoryA(char* buffer, std::uint32_t size) = 0;
   // True only for an existing regular file.
   virtual bool FileExists(const std::string& path) = 0;
+  // True for anything at the path: a file, a folder, a device.
+  virtual bool PathExists(const std::string& path) { return FileExists(path); }
   // Opens an existing file for reading, denying others write access while it
   // is open; throws FileOpenError when it cannot be opened.
   virtual std::unique_ptr<ReadStream> OpenRead(const std::string& path) = 0;
@@ -46,8 +48,11 @@ class SystemServices {
   virtual std::string UserDataDirectory() { return {}; }
   // Appends text to the file in one write, creating the file and its
   // folders as needed, so that two programs appending at once never mix
-  // their texts; false when it cannot.
-  virtual bool AppendToFile(const std::string& /*path*/, const std::string& /*text*/) {
+  // their texts; false when it cannot. head goes first into an empty file;
+  // a file that does not end with a line end gets one first, and a text
+  // written only in part is taken back, so a line is never joined to another.
+  virtual bool AppendToFile(const std::string& /*path*/, const std::string& /*text*/,
+                            const std::string& /*head*/ = {}) {
     return false;
   }
   // For COM port n, on which the power-on wait failed: error is the system's

@@ -29,8 +29,14 @@ stage=build/windows/package/Kst90VIIMj3_5Daz-$version
 rm -rf build/windows/package
 mkdir -p "$stage"
 cp "$exe" "$stage/"
+# The guides' options, history and exit statuses are the .exe's own --help
+# (with --yes it prints to its output rather than a box), so they cannot drift.
+export WINEDEBUG=-all WINEPREFIX="${WINEPREFIX:-$PWD/build/wineprefix}"
+help=$(wine "$exe" --help --yes | tr -d '\r' | sed 's/^./  &/')
+grep -q -- '--history' <<<"$help" || { echo "no --help from $exe" >&2; exit 1; }
 for guide in packaging/windows/*.txt; do
-  { printf '\xEF\xBB\xBF'; sed 's/$/\r/' "$guide"; } >"$stage/$(basename "$guide")"
+  { printf '\xEF\xBB\xBF'; HELP="$help" awk '$0 == "@HELP@" { print ENVIRON["HELP"]; next } { print }' "$guide" |
+      sed 's/$/\r/'; } >"$stage/$(basename "$guide")"
 done
 (cd build/windows/package && zip -qrX9 - "Kst90VIIMj3_5Daz-$version") \
   >"dist/Kst90VIIMj3_5Daz-$version-windows.zip"

@@ -20,6 +20,7 @@ class FakeSystemServices final : public platform::SystemServices {
   std::string windows_directory = "C:\\WINDOWS";
   std::map<std::string, std::string> files;  // path -> contents
   std::set<std::string> locked;              // exist, but cannot be opened
+  std::set<std::string> folders;             // exist, but are no files
   std::vector<std::string> opened_urls;
   std::string data_directory;
   bool appends_fail = false;
@@ -35,6 +36,9 @@ class FakeSystemServices final : public platform::SystemServices {
   bool FileExists(const std::string& path) override {
     return files.count(path) != 0 || locked.count(path) != 0;
   }
+  bool PathExists(const std::string& path) override {
+    return FileExists(path) || folders.count(path) != 0;
+  }
   std::unique_ptr<platform::ReadStream> OpenRead(const std::string& path) override {
     if (locked.count(path) != 0 || files.count(path) == 0) {
       throw platform::FileOpenError("Impossible d'ouvrir le fichier " + path);
@@ -47,9 +51,13 @@ class FakeSystemServices final : public platform::SystemServices {
     advised_errors.push_back(error);
     return port_advice;
   }
-  bool AppendToFile(const std::string& path, const std::string& text) override {
+  bool AppendToFile(const std::string& path, const std::string& text,
+                    const std::string& head) override {
     if (appends_fail) return false;
-    files[path] += text;
+    std::string& file = files[path];
+    if (file.empty()) file = head;
+    if (!file.empty() && file.back() != '\n') file += '\n';
+    file += text;
     return true;
   }
 

@@ -2,6 +2,7 @@
 // Ending a terminal run on SIGINT, SIGTERM or SIGHUP, or SIGPIPE when the
 // output has gone: the handler only notes the signal; the loop sees the
 // note, ends the run in order and so restores the terminal on its way out.
+// A lost output is noted apart: an update under way is not cut short for it.
 
 #include <signal.h>
 
@@ -22,7 +23,9 @@ class InterruptWatch {
   std::array<struct sigaction, kSignals.size()> previous_{};
 };
 
-// Whether one of those signals arrived while a watch is installed.
+// Whether SIGINT, SIGTERM or SIGHUP arrived while a watch is installed.
 bool Interrupted();
+// Whether SIGPIPE did.
+bool OutputLost();
 
 }  // namespace forms

@@ -163,6 +163,11 @@ ModalResult TerminalBackend::ShowDialog(const DialogRequest& request) {
   return *box.answer;
 }
 
+bool TerminalBackend::UpdateUnderWay() const {
+  Form* main = application_ != nullptr ? application_->MainForm() : nullptr;
+  return driver_ != nullptr && main != nullptr && !driver_->MayClose(*main);
+}
+
 bool TerminalBackend::IsMain(const Context& context) const {
   return application_ != nullptr && context.form != nullptr &&
          context.form == application_->MainForm();
@@ -175,7 +180,9 @@ ModalResult TerminalBackend::ClosingAnswer(const DialogRequest& request) {
 void TerminalBackend::Loop(Context& context, const std::function<bool()>& done) {
   contexts_.push_back(&context);
   while (!done()) {
-    if (Interrupted()) {
+    // Output that has gone does not cut short an update under way: it goes
+    // on unseen, and the run ends once the driver may close the main form.
+    if (Interrupted() || (OutputLost() && !UpdateUnderWay())) {
       EndOnSignal(context);
       continue;
     }
@@ -448,6 +455,16 @@ bool TerminalBackend::ApplyKey(Context& context, char key) {
   const char upper = AnsiUpperCase(std::string(1, key))[0];
   for (const OfferedButton& offered : screen.buttons) {
     if (offered.key != 0 && offered.key == upper) return Press(context, offered);
+  }
+  // A box's Oui and Non keep their French captions in English: y answers
+  // Yes as well as o, and n No, whatever the captions.
+  if (context.dialog != nullptr) {
+    for (const OfferedButton& offered : screen.buttons) {
+      if ((offered.result == ModalResult::Yes && (upper == 'Y' || upper == 'O')) ||
+          (offered.result == ModalResult::No && upper == 'N')) {
+        return Press(context, offered);
+      }
+    }
   }
   return false;
 }

@@ -128,6 +128,8 @@ class TerminalBackend final : public Backend, public UserActions {
   bool SelectNumber(Context& context, const std::string& digits);
   bool Press(Context& context, const OfferedButton& offered);
   bool IsMain(const Context& context) const;
+  // The driver holds the main form open: an update attempt works by itself.
+  bool UpdateUnderWay() const;
   static ModalResult ClosingAnswer(const DialogRequest& request);
 
   std::function<std::uint32_t()> now_;

@@ -80,6 +80,11 @@ bool PosixSystemServices::FileExists(const std::string& path) {
   return ::stat(NativePath(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+bool PosixSystemServices::PathExists(const std::string& path) {
+  struct stat info {};
+  return ::lstat(NativePath(path).c_str(), &info) == 0;
+}
+
 std::unique_ptr<ReadStream> PosixSystemServices::OpenRead(const std::string& path) {
   const int fd = ::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd >= 0 && ::flock(fd, LOCK_SH | LOCK_NB) == 0) return std::make_unique<FileStream>(fd);
@@ -114,18 +119,36 @@ std::string PosixSystemServices::UserDataDirectory() {
   return {};
 }
 
-bool PosixSystemServices::AppendToFile(const std::string& path, const std::string& text) {
+bool PosixSystemServices::AppendToFile(const std::string& path, const std::string& text,
+                                       const std::string& head) {
   const std::string native = NativePath(path);
   std::error_code error;
   std::filesystem::create_directories(std::filesystem::path(native).parent_path(), error);
-  const int fd = ::open(native.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  const int fd = ::open(native.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) return false;
+  struct stat before {};
+  char last = '\n';
+  if (::fstat(fd, &before) != 0 || !S_ISREG(before.st_mode) ||
+      (before.st_size > 0 && ::pread(fd, &last, 1, before.st_size - 1) != 1)) {
+    ::close(fd);
+    return false;
+  }
+  const std::string whole = (before.st_size == 0 ? head : last != '\n' ? "\n" : "") + text;
   ssize_t written = -1;
   do {
-    written = ::write(fd, text.data(), text.size());
+    written = ::write(fd, whole.data(), whole.size());
   } while (written < 0 && errno == EINTR);
+  if (written > 0 && written != static_cast<ssize_t>(whole.size())) {
+    // A full disk took part of it: take that part back unless another
+    // program has appended since.
+    const off_t end = ::lseek(fd, 0, SEEK_CUR);
+    struct stat after {};
+    if (end > 0 && ::fstat(fd, &after) == 0 && after.st_size == end) {
+      static_cast<void>(::ftruncate(fd, end - written));
+    }
+  }
   const bool closed = ::close(fd) == 0;
-  return closed && written == static_cast<ssize_t>(text.size());
+  return closed && written == static_cast<ssize_t>(whole.size());
 }
 
 std::string PosixSystemServices::PortAdvice(int port, std::uint32_t error) {

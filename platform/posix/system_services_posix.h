@@ -22,13 +22,15 @@ class PosixSystemServices final : public SystemServices {
  public:
   std::uint32_t GetWindowsDirectoryA(char* buffer, std::uint32_t size) override;
   bool FileExists(const std::string& path) override;
+  bool PathExists(const std::string& path) override;
   std::unique_ptr<ReadStream> OpenRead(const std::string& path) override;
   // Starts xdg-open on the URL and does not wait for it.
   void OpenUrl(const std::string& url) override;
   // $XDG_DATA_HOME, or $HOME/.local/share.
   std::string UserDataDirectory() override;
   // One write(2) to a file opened with O_APPEND.
-  bool AppendToFile(const std::string& path, const std::string& text) override;
+  bool AppendToFile(const std::string& path, const std::string& text,
+                    const std::string& head) override;
   // As port_diagnosis.h tells, on the machine's /dev, /sys and /proc.
   std::string PortAdvice(int port, std::uint32_t error) override;
 };

@@ -40,6 +40,10 @@ bool Win32SystemServices::FileExists(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
+bool Win32SystemServices::PathExists(const std::string& path) {
+  return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 std::unique_ptr<ReadStream> Win32SystemServices::OpenRead(const std::string& path) {
   // Share mode 0: no one else may have the file open, nor open it meanwhile.
   const HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
@@ -59,20 +63,46 @@ std::string Win32SystemServices::UserDataDirectory() {
   return folder;
 }
 
-bool Win32SystemServices::AppendToFile(const std::string& path, const std::string& text) {
+bool Win32SystemServices::AppendToFile(const std::string& path, const std::string& text,
+                                       const std::string& head) {
   // Each missing folder on the way, from the top down.
   for (std::size_t at = path.find('\\', 3); at != std::string::npos; at = path.find('\\', at + 1)) {
     ::CreateDirectoryA(path.substr(0, at).c_str(), nullptr);
   }
   // Appending only: the system puts every write at the end as one piece.
-  const HANDLE file =
-      ::CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ | FILE_APPEND_DATA,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
+  LARGE_INTEGER size{};
+  char last = '\n';
+  DWORD read = 0;
+  bool ok = ::GetFileSizeEx(file, &size) != 0;
+  if (ok && size.QuadPart > 0) {
+    LARGE_INTEGER at{};
+    at.QuadPart = size.QuadPart - 1;
+    ok = ::SetFilePointerEx(file, at, nullptr, FILE_BEGIN) != 0 &&
+         ::ReadFile(file, &last, 1, &read, nullptr) != 0 && read == 1;
+  }
+  const std::string whole = (size.QuadPart == 0 ? head : last != '\n' ? "\n" : "") + text;
   DWORD written = 0;
-  const bool ok =
-      ::WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) != 0 &&
-      written == text.size();
+  ok = ok &&
+       ::WriteFile(file, whole.data(), static_cast<DWORD>(whole.size()), &written, nullptr) != 0 &&
+       written == whole.size();
+  if (!ok && written > 0) {
+    // A full disk took part of it: take that part back unless another
+    // program has appended since.
+    LARGE_INTEGER now{};
+    if (::GetFileSizeEx(file, &now) != 0 && now.QuadPart == size.QuadPart + written) {
+      const HANDLE cut =
+          ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (cut != INVALID_HANDLE_VALUE) {
+        if (::SetFilePointerEx(cut, size, nullptr, FILE_BEGIN) != 0) ::SetEndOfFile(cut);
+        ::CloseHandle(cut);
+      }
+    }
+  }
   return ::CloseHandle(file) != 0 && ok;
 }
 

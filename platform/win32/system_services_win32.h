@@ -21,10 +21,12 @@ class Win32SystemServices final : public SystemServices {
 
   std::uint32_t GetWindowsDirectoryA(char* buffer, std::uint32_t size) override;
   bool FileExists(const std::string& path) override;
+  bool PathExists(const std::string& path) override;
   std::unique_ptr<ReadStream> OpenRead(const std::string& path) override;
   void OpenUrl(const std::string& url) override;
   std::string UserDataDirectory() override;
-  bool AppendToFile(const std::string& path, const std::string& text) override;
+  bool AppendToFile(const std::string& path, const std::string& text,
+                    const std::string& head) override;
   // As adapter_advice.h tells, from the port map as it is now.
   std::string PortAdvice(int port, std::uint32_t error) override;
 

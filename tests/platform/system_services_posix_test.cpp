@@ -1,10 +1,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -155,7 +157,7 @@ TEST_F(PosixSystem, AppendsFromTwoProcessesStayWholeLines) {
     if (children[child] == 0) {
       const std::string line = std::string(200, static_cast<char>('a' + child)) + "\n";
       bool ok = true;
-      for (int i = 0; i < kLines; ++i) ok = system_.AppendToFile(path, line) && ok;
+      for (int i = 0; i < kLines; ++i) ok = system_.AppendToFile(path, line, "") && ok;
       ::_exit(ok ? 0 : 1);
     }
   }
@@ -174,7 +176,40 @@ TEST_F(PosixSystem, AppendsFromTwoProcessesStayWholeLines) {
   EXPECT_EQ(counts[0], kLines);
   EXPECT_EQ(counts[1], kLines);
   // Under a path that cannot be a folder, nothing is written and it says so.
-  EXPECT_FALSE(system_.AppendToFile(path + "/x.csv", "no\n"));
+  EXPECT_FALSE(system_.AppendToFile(path + "/x.csv", "no\n", ""));
+}
+
+// The head goes into a new file only; a line is never joined to a line
+// left without its end, nor to what a full disk cut short.
+TEST_F(PosixSystem, AppendedLineNeverJoinsAnother) {
+  const std::string path = (dir_ / "history.csv").string();
+  const auto contents = [&path] {
+    std::ostringstream text;
+    text << std::ifstream(path).rdbuf();
+    return text.str();
+  };
+  ASSERT_TRUE(system_.AppendToFile(path, "one\n", "head\n"));
+  ASSERT_TRUE(system_.AppendToFile(path, "two\n", "head\n"));
+  EXPECT_EQ(contents(), "head\none\ntwo\n");
+  std::ofstream(path, std::ios::app) << "half";
+  ASSERT_TRUE(system_.AppendToFile(path, "three\n", "head\n"));
+  EXPECT_EQ(contents(), "head\none\ntwo\nhalf\nthree\n");
+
+  // A file size limit stands in for a full disk: the write stops short.
+  const std::string before = contents();
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = before.size() + 3;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool written = system_.AppendToFile(path, "a line too long\n", "head\n");
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previous);
+  EXPECT_FALSE(written);
+  EXPECT_EQ(contents(), before);
+  ASSERT_TRUE(system_.AppendToFile(path, "four\n", "head\n"));
+  EXPECT_EQ(contents(), before + "four\n");
 }
 
 }  // namespace

@@ -73,18 +73,21 @@ TEST_F(Win32System, FileHeldOpenCannotBeOpened) {
   }
 }
 
-// Appends create the folders on the way and add to the end.
+// Appends create the folders on the way and add to the end: the head into
+// a new file only, and a line never joined to one left without its end.
 TEST_F(Win32System, AppendsCreateFoldersAndAddAtTheEnd) {
   const std::string folder = dir_ + "\\kst90";
   const std::string history = folder + "\\history.csv";
-  ASSERT_TRUE(system_.AppendToFile(history, "one\n"));
-  ASSERT_TRUE(system_.AppendToFile(history, "two\n"));
+  ASSERT_TRUE(system_.AppendToFile(history, "one\n", "head\n"));
+  ASSERT_TRUE(system_.AppendToFile(history, "two\n", "head\n"));
+  std::ofstream(history, std::ios::binary | std::ios::app) << "half";
+  ASSERT_TRUE(system_.AppendToFile(history, "three\n", "head\n"));
   std::ifstream in(history, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   in.close();
-  EXPECT_EQ(text.str(), "one\ntwo\n");
-  EXPECT_FALSE(system_.AppendToFile(path_ + "\\under-a-file.csv", "no\n"));
+  EXPECT_EQ(text.str(), "head\none\ntwo\nhalf\nthree\n");
+  EXPECT_FALSE(system_.AppendToFile(path_ + "\\under-a-file.csv", "no\n", ""));
   ::DeleteFileA(history.c_str());
   ::RemoveDirectoryA(folder.c_str());
   EXPECT_NE(::GetFileAttributesA(system_.UserDataDirectory().c_str()), INVALID_FILE_ATTRIBUTES);

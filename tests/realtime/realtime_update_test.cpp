@@ -3,7 +3,10 @@
 // its terminal front end against it, and the device's memories afterwards.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -190,6 +193,20 @@ TEST_F(RealTimeTest, AdapterPulledOutWhileProgrammingThenSecondRunSucceeds) {
   EXPECT_EQ(after.data, expected.data);
 }
 
+// SIGTERM while the rows go out: the run ends as quit, saying the device
+// now holds part of the image, and the attempt is in the history as quit.
+TEST_F(RealTimeTest, SignalWhileProgrammingSaysTheImageIsPartial) {
+  auto device = StartDevice(12, {});
+  auto run = StartProgram({"--port", "COM12", "--yes"});
+  ASSERT_TRUE(run->WaitForOutput("]  10 %", 60s)) << run->Output();
+  run->Signal(SIGTERM);
+  EXPECT_EQ(run->Wait(20s), kExitQuit) << run->Output();
+  EXPECT_NE(run->Output().find("now holds a partial image and must be updated again"),
+            std::string::npos)
+      << run->Output();
+  StopAndDump(*device, 12);
+}
+
 // The device's own log (kst90-sim --log, printed as it stops) and the
 // program's trace, reduced to their direction and byte.
 std::vector<std::string> LoggedBytes(const std::string& text) {
@@ -234,6 +251,28 @@ TEST_F(RealTimeTest, InfoWithATraceAgreesWithTheDevice) {
   }
 }
 
+// A trace the disk cannot take whole (a file size limit stands in for a
+// full disk): --info still reads the device, and says so once at the end.
+TEST_F(RealTimeTest, TraceThatCannotBeWrittenWholeIsReportedOnce) {
+  auto device = StartDevice(11, {});
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto previous = std::signal(SIGXFSZ, SIG_IGN);  // the child inherits both
+  rlimit small = saved;
+  small.rlim_cur = 600;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  auto run = StartProgram({"--info", "--port", "COM11", "--trace", Path("trace")});
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previous);
+  EXPECT_EQ(run->Wait(kRunLimit), kExitUpdated) << run->Output();
+  const std::string output = run->Output();
+  EXPECT_NE(output.find("Firmware version: 3.4\n"), std::string::npos) << output;
+  const std::string said = "The trace could not be written whole to " + Path("trace");
+  EXPECT_NE(output.find(said), std::string::npos) << output;
+  EXPECT_EQ(output.find(said), output.rfind(said)) << output;
+  StopAndDump(*device, 11);
+}
+
 // The wizard with a trace, refused: the trace agrees with the device, the
 // attempt is in the history, and --history shows it.
 TEST_F(RealTimeTest, RefusedUpdateIsTracedAndRecorded) {
@@ -247,10 +286,24 @@ TEST_F(RealTimeTest, RefusedUpdateIsTracedAndRecorded) {
 
   auto history = StartProgram({"--history"});
   EXPECT_EQ(history->Wait(10s), 0) << history->Output();
-  EXPECT_NE(history->Output().find("COM10  412345678      1        3.5      A      refused: "
+  EXPECT_NE(history->Output().find("COM10  0412345678     1        3.5      A      refused: "
                                    "already updated"),
             std::string::npos)
       << history->Output();
+
+  // Turned off, by the option or the environment: no line more.
+  const std::string recorded = ReadFile(Path("data/kst90/history.csv"));
+  for (const bool by_environment : {false, true}) {
+    auto device_again = StartDevice(10, {"--version", "3.5"});
+    if (by_environment) setenv("KST90_NO_HISTORY", "1", 1);
+    auto unrecorded = StartProgram(
+        by_environment ? std::vector<std::string>{"--port=COM10", "--no"}
+                       : std::vector<std::string>{"--port=COM10", "--no", "--no-history"});
+    EXPECT_EQ(unrecorded->Wait(kRunLimit), kExitNotOlder) << unrecorded->Output();
+    unsetenv("KST90_NO_HISTORY");
+    StopAndDump(*device_again, 10);
+    EXPECT_EQ(ReadFile(Path("data/kst90/history.csv")), recorded);
+  }
 
   auto unwritable = StartProgram({"--trace", Path("no-such-folder/trace")});
   EXPECT_EQ(unwritable->Wait(10s), kExitStartUpError);

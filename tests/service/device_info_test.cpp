@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,10 +16,16 @@ namespace {
 
 struct InfoRun : kst_test::SimulatedMachine {
   std::ostringstream out;
+  std::function<bool()> interrupted;
 
   int Run(bool reinstall = false, int port = kAdapterCom) {
-    return ShowDeviceInfo(
-        services, {.port = port, .reinstall = reinstall, .live = false, .link_ready = {}}, out);
+    return ShowDeviceInfo(services,
+                          {.port = port,
+                           .reinstall = reinstall,
+                           .live = false,
+                           .link_ready = {},
+                           .interrupted = interrupted},
+                          out);
   }
 };
 
@@ -75,12 +82,43 @@ INSTANTIATE_TEST_SUITE_P(
         InfoCase{"variant", {.variant = 5}, false, kExitWrongVariant, "none for this variant"}),
     [](const auto& test_case) { return std::string(test_case.param.label); });
 
+// The identity is the device's: one that would drive the terminal (ESC c
+// resets it) is printed escaped.
 TEST(DeviceInfoTest, WrongDeviceStopsAtItsIdentity) {
+  const struct {
+    const char* identity;
+    const char* shown;
+  } cases[] = {{"P05", "P05"},
+               {"\x1b"
+                "c0",
+                "\\x1Bc0"}};
+  for (const auto& c : cases) {
+    InfoRun run;
+    run.AddDeviceOnAdapter({.identity = c.identity});
+    EXPECT_EQ(run.Run(), kExitWrongDevice);
+    EXPECT_TRUE(Contains(run.out.str(),
+                         std::string("not a Satellite de la KST90 SII (loader ") + c.shown + ")"))
+        << run.out.str();
+    EXPECT_FALSE(Contains(run.out.str(), "\x1b"));
+    EXPECT_FALSE(Contains(run.out.str(), "Serial number"));
+  }
+}
+
+// Asked to end (a signal) once the device has answered: the loader is told
+// to leave before the program goes, and the run ends as quit.
+TEST(DeviceInfoTest, InterruptedAfterTheDeviceAnsweredTellsTheLoaderToLeave) {
   InfoRun run;
-  run.AddDeviceOnAdapter({.identity = "P05"});
-  EXPECT_EQ(run.Run(), kExitWrongDevice);
-  EXPECT_TRUE(Contains(run.out.str(), "not a Satellite de la KST90 SII (loader P05)"));
-  EXPECT_FALSE(Contains(run.out.str(), "Serial number"));
+  sim::LoaderDevice& device = run.AddDeviceOnAdapter();
+  run.interrupted = [&device] { return device.BytesReceived() > 0; };
+  EXPECT_EQ(run.Run(), kExitQuit);
+  EXPECT_TRUE(Contains(run.out.str(), "interrupted")) << run.out.str();
+  EXPECT_FALSE(Contains(run.out.str(), "Serial number")) << run.out.str();
+  ASSERT_FALSE(device.log().empty());
+  std::uint8_t last_command = 0;
+  for (const sim::LogEntry& entry : device.log()) {
+    if (entry.direction == sim::Direction::kToDevice) last_command = entry.byte;
+  }
+  EXPECT_EQ(last_command, sim::kLeave);
 }
 
 TEST(DeviceInfoTest, SilentDeviceTimesOutAfterTheCountdown) {

@@ -20,14 +20,16 @@ TEST(HistoryTest, FieldsComeBackAsWritten) {
                            .version_before = "3.4",
                            .image = "A",
                            .outcome = "transmission failure: WriteProgramWord, row 123: \"x\"",
-                           .seconds = "41.5"};
+                           .seconds = "41.5",
+                           .reinstall = "reinstall",
+                           .rate = "115200"};
   const std::string line = HistoryLine(entry);
   ASSERT_EQ(line.back(), '\n');
   EXPECT_EQ(line.find('\n'), line.size() - 1);
-  EXPECT_EQ(
-      HistoryFields(line.substr(0, line.size() - 1)),
-      (std::vector<std::string>{entry.when, entry.port, entry.serial_number, entry.variant,
-                                entry.version_before, entry.image, entry.outcome, entry.seconds}));
+  EXPECT_EQ(HistoryFields(line.substr(0, line.size() - 1)),
+            (std::vector<std::string>{entry.when, entry.port, entry.serial_number, entry.variant,
+                                      entry.version_before, entry.image, entry.outcome,
+                                      entry.seconds, entry.reinstall, entry.rate}));
 }
 
 TEST(HistoryTest, LocalTimeCarriesItsOffset) {
@@ -36,6 +38,8 @@ TEST(HistoryTest, LocalTimeCarriesItsOffset) {
       << text;
 }
 
+// Lines of an older file (no head line, eight columns) and of today's read
+// alike; what the file holds is printed without its control bytes.
 TEST(HistoryTest, PrintsATableOrSaysThereIsNone) {
   kst_test::FakeSystemServices system;
   std::ostringstream out, errors;
@@ -48,25 +52,42 @@ TEST(HistoryTest, PrintsATableOrSaysThereIsNone) {
   std::string slashed = path;
   std::replace(slashed.begin(), slashed.end(), '\\', '/');
   EXPECT_EQ(slashed, "/home/tech/.local/share/kst90/history.csv");
-  system.files[path] =
-      "2026-12-12T14:05:09+01:00,COM4,412345678,1,3.4,A,updated,41.5\n"
-      "2026-12-12T14:07:00+01:00,COM33,,,,,power-on time-out,30.1\n";
+  system.files[path] = HistoryHead();
   out.str("");
   EXPECT_EQ(PrintHistory(system, out, errors), 0);
-  const std::string heads =
-      "Date and time              Port   Serial number  Variant  Version  "
-      "Image  Outcome            Seconds\n";
-  const std::string first =
-      "2026-12-12T14:05:09+01:00  COM4   412345678      1        3.4      "
-      "A      updated            41.5\n";
-  const std::string second =
-      "2026-12-12T14:07:00+01:00  COM33                                  "
-      "        power-on time-out  30.1\n";
-  EXPECT_EQ(out.str(), heads + first + second);
+  EXPECT_EQ(out.str(), "No update recorded in " + path + ".\n");
 
-  system.locked.insert(path);
-  EXPECT_EQ(PrintHistory(system, out, errors), 2);
-  EXPECT_NE(errors.str().find(path), std::string::npos);
+  system.files[path] =
+      "2026-12-12T14:05:09+01:00,COM4,412345678,1,3.4,A,updated,41.5\n" + HistoryHead() +
+      "2026-12-12T14:07:00+01:00,COM33,,,,,power-on time-out,30.1,,\r\n"
+      "2026-12-12T14:09:00+01:00,COM4,0412345678,1,3.5,A,\"updated\x1b]0;x\x07\",41.5,reinstall,"
+      "115200";
+  out.str("");
+  EXPECT_EQ(PrintHistory(system, out, errors), 0);
+  EXPECT_EQ(out.str(),
+            "Date and time              Port   Serial number  Variant  Version  Image  "
+            "Outcome              Seconds  Reinstall  Line rate\n"
+            "2026-12-12T14:05:09+01:00  COM4   412345678      1        3.4      A      "
+            "updated              41.5\n"
+            "2026-12-12T14:07:00+01:00  COM33                                          "
+            "power-on time-out    30.1\n"
+            "2026-12-12T14:09:00+01:00  COM4   0412345678     1        3.5      A      "
+            "updated\\x1B]0;x\\x07  41.5     reinstall  115200\n");
+}
+
+// Something in the file's place that cannot be read is an error, not an
+// empty history.
+TEST(HistoryTest, UnreadableHistoryIsAnError) {
+  for (const bool folder : {false, true}) {
+    kst_test::FakeSystemServices system;
+    system.data_directory = "/home/tech/.local/share";
+    const std::string path = HistoryPath(system);
+    (folder ? system.folders : system.locked).insert(path);
+    std::ostringstream out, errors;
+    EXPECT_EQ(PrintHistory(system, out, errors), 2) << folder;
+    EXPECT_EQ(out.str(), "");
+    EXPECT_NE(errors.str().find(path), std::string::npos);
+  }
 }
 
 }  // namespace

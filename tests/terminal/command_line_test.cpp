@@ -94,8 +94,40 @@ TEST(CommandLineTest, WithoutTerminalTheTerminalIsNoOption) {
   EXPECT_EQ(Usage(false).find("in the terminal"), std::string::npos);
 }
 
+// Each option with a value takes it after "=" as well, as scripts write it.
+TEST(CommandLineTest, ValuesFollowAnEqualsSignToo) {
+  const char* const words[] = {"--lang=en",          "--port=COM4",  "--baud=57600",
+                               "--trace=--info.txt", "--no-history", nullptr};
+  const CommandLine parsed = Parse(words);
+  EXPECT_TRUE(parsed.error.empty()) << parsed.error;
+  EXPECT_EQ(parsed.language, 1);
+  EXPECT_EQ(parsed.port, 4);
+  EXPECT_EQ(parsed.programming_rate, 57600);
+  EXPECT_EQ(parsed.trace, "--info.txt");
+  EXPECT_TRUE(parsed.no_history);
+  EXPECT_TRUE(parsed.front_end.terminal);
+}
+
+// Every option, the environment, where the history is and every exit status.
+TEST(CommandLineTest, HelpIsWhole) {
+  for (const bool terminal : {true, false}) {
+    const std::string usage = Usage(terminal);
+    for (const char* option : {"--lang", "--port", "--yes", "--no", "--fast", "--baud",
+                               "--reinstall", "--trace", "--info", "--history", "--no-history",
+                               "--help", "KST90_NO_HISTORY", "kst90", "history.csv"}) {
+      EXPECT_NE(usage.find(option), std::string::npos) << option;
+    }
+    for (const char* status : {"\n   0  ", "\n   1  ", "\n   2  ", "\n   3  ", "\n   4  ",
+                               "\n  10  ", "\n  11  ", "\n  12  ", "\n  13  ", "\n  14  "}) {
+      EXPECT_NE(usage.find(status), std::string::npos) << status;
+    }
+  }
+  EXPECT_NE(Usage(true).find("$XDG_DATA_HOME/kst90/history.csv"), std::string::npos);
+  EXPECT_NE(Usage(false).find("%LOCALAPPDATA%\\kst90\\history.csv"), std::string::npos);
+}
+
 TEST(CommandLineTest, WrongWordsAreErrors) {
-  const char* const wrong[][3] = {
+  const char* const wrong[][5] = {
       {"--lang", nullptr},
       {"--lang", "de", nullptr},
       {"--port", nullptr},
@@ -112,6 +144,21 @@ TEST(CommandLineTest, WrongWordsAreErrors) {
       {"--trace", nullptr},
       {"--trace", "", nullptr},
       {"--info", nullptr},
+      // An option where a value should be is no value.
+      {"--trace", "--info", "--port", "COM4", nullptr},
+      {"--port=", nullptr},
+      {"--lang=", nullptr},
+      {"--help=1", nullptr},
+      {"--fast=yes", nullptr},
+      {"--bogus=1", nullptr},
+      // Options the run would ignore or that contradict each other.
+      {"--history", "--info", "--port", "COM4", nullptr},
+      {"--history", "--port", "COM4", nullptr},
+      {"--history", "--trace", "t.txt", nullptr},
+      {"--history", "--no-history", nullptr},
+      {"--info", "--port", "COM4", "--fast", nullptr},
+      {"--info", "--port", "COM4", "--yes", nullptr},
+      {"--no", "--yes", nullptr},
   };
   for (const auto& words : wrong) EXPECT_FALSE(Parse(words).error.empty()) << words[0];
 }

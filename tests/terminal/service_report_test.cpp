@@ -20,9 +20,12 @@ using kst_test::TerminalRun;
 
 constexpr const char* kDataFolder = "/home/tech/.local/share";
 
+// The history's lines after its head line, which must come first.
 std::vector<std::vector<std::string>> HistoryRows(TerminalRun& run) {
   std::vector<std::vector<std::string>> rows;
-  std::istringstream lines(run.system.files[HistoryPath(run.system)]);
+  const std::string& file = run.system.files[HistoryPath(run.system)];
+  EXPECT_EQ(file.rfind(HistoryHead(), 0), 0U) << file;
+  std::istringstream lines(file.substr(std::min(file.size(), HistoryHead().size())));
   for (std::string line; std::getline(lines, line);) rows.push_back(HistoryFields(line));
   return rows;
 }
@@ -51,12 +54,15 @@ TEST_P(HistoryRunTest, EachAttemptLeavesOneLineWithWhatWasRead) {
   const auto rows = HistoryRows(run);
   ASSERT_EQ(rows.size(), 1U) << run.system.files[HistoryPath(run.system)];
   const auto& row = rows[0];
-  ASSERT_EQ(row.size(), 8U);
+  ASSERT_EQ(row.size(), 10U);
   EXPECT_EQ(row[0], LocalTimestamp(1796997909));
   EXPECT_EQ(row[1], "COM4");
   EXPECT_EQ(std::vector<std::string>(row.begin() + 2, row.begin() + 6), c.read);
   EXPECT_EQ(row[6].rfind(c.outcome, 0), 0U) << row[6];
   EXPECT_GT(std::stod(row[7]), 2.0);
+  EXPECT_EQ(row[8], "");
+  // The line rate, once the device has answered.
+  EXPECT_EQ(row[9], c.faults.silent ? "" : "9600");
 
   const std::string errors = run.errors.str();
   if (c.failure_line.empty()) {
@@ -71,12 +77,12 @@ TEST_P(HistoryRunTest, EachAttemptLeavesOneLineWithWhatWasRead) {
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, HistoryRunTest,
     ::testing::Values(
-        HistoryCase{"Updated", {}, {}, {"412345678", "1", "3.4", "A"}, "updated", ""},
-        HistoryCase{"ImageB", {.variant = 4}, {}, {"412345678", "4", "3.4", "B"}, "updated", ""},
+        HistoryCase{"Updated", {}, {}, {"0412345678", "1", "3.4", "A"}, "updated", ""},
+        HistoryCase{"ImageB", {.variant = 4}, {}, {"0412345678", "4", "3.4", "B"}, "updated", ""},
         HistoryCase{"AlreadyUpdated",
                     {.version_minor = 5},
                     {},
-                    {"412345678", "1", "3.5", "A"},
+                    {"0412345678", "1", "3.5", "A"},
                     "refused: already updated",
                     ""},
         HistoryCase{"WrongVariant",
@@ -94,16 +100,42 @@ INSTANTIATE_TEST_SUITE_P(
         HistoryCase{"WordRefused",
                     {},
                     sim::Faults{.refused_program_word = 5},
-                    {"412345678", "1", "3.4", "A"},
+                    {"0412345678", "1", "3.4", "A"},
                     "transmission failure: WriteProgramWord, row ",
                     "WriteProgramWord, row "},
         HistoryCase{"SilentInTheCheck",
                     {},
                     sim::Faults{.silent_after_bytes = 30},
-                    {"412345678", "1", "", "A"},
+                    {"0412345678", "1", "", "A"},
                     "transmission failure: ReadVersion: no reply within the time-outs (100002)",
                     "ReadVersion: no reply within the time-outs (100002)"}),
     [](const ::testing::TestParamInfo<HistoryCase>& tested) { return tested.param.label; });
+
+// --reinstall and the rate that programmed the device are in the line; with
+// recording turned off there is no line at all.
+TEST(HistoryRunTest, ReinstallAndTheRateUsedAreRecordedUnlessRecordingIsOff) {
+  for (const bool recording : {true, false}) {
+    TerminalRun run;
+    run.system.data_directory = kDataFolder;
+    run.service_report = true;
+    run.recording = recording;
+    run.reinstall = true;
+    run.programming_rate = 115200;
+    run.AddDevice({.version_minor = 5});
+    run.port = 4;
+    run.options.yes_no_answer = forms::ModalResult::No;
+    EXPECT_EQ(run.Run(""), kExitUpdated) << run.Output();
+    if (!recording) {
+      EXPECT_EQ(run.system.files.count(HistoryPath(run.system)), 0U);
+      continue;
+    }
+    const auto rows = HistoryRows(run);
+    ASSERT_EQ(rows.size(), 1U);
+    EXPECT_EQ(rows[0][6], "updated");
+    EXPECT_EQ(rows[0][8], "reinstall");
+    EXPECT_EQ(rows[0][9], "115200");
+  }
+}
 
 // A failure answered Yes, then Connection again: two attempts, two lines;
 // without a writable history the update still succeeds and says so once.

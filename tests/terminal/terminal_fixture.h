@@ -16,6 +16,7 @@
 #include "app/wizard_driver.h"
 #include "forms/terminal/terminal_backend.h"
 #include "testkit/simulated_machine.h"
+#include "wizard/Tformmj.h"
 
 namespace kst_test {
 
@@ -42,7 +43,10 @@ struct TerminalRun : SimulatedMachine {
   std::int32_t language = -1;  // --lang
   std::ostringstream out;
   std::ostringstream errors;
-  bool service_report = false;  // the history and the failure line, as the program has them
+  bool service_report = false;        // the history and the failure line, as the program has them
+  std::int32_t programming_rate = 0;  // --fast, --baud
+  bool reinstall = false;             // --reinstall
+  bool recording = true;              // false: --no-history
 
   TerminalRun() { ListAdapter(); }
 
@@ -63,7 +67,12 @@ struct TerminalRun : SimulatedMachine {
     forms::Driver* front = service_report ? static_cast<forms::Driver*>(&report) : &driver;
     UpdateObserver* observer = service_report ? static_cast<UpdateObserver*>(&report) : &driver;
     forms::TerminalBackend backend(clock, out, options, wait, front);
-    RunProgram(backend, services, language, observer);
+    report.SetReinstall(reinstall);
+    report.SetRecording(recording);
+    RunProgram(backend, services, language, observer, programming_rate, [&](TFormMj& wizard) {
+      wizard.SetReinstall(reinstall);
+      report.FollowLink(wizard.Link);
+    });
     close(fds[0]);
     return written ? driver.ExitStatus() : -1;
   }

@@ -260,6 +260,38 @@ TEST(TerminalInputTest, PortThatNeverShowsUpEndsAsStartUpError) {
             std::vector<std::uint32_t>{platform::kErrorFileNotFound});
 }
 
+// In English a Yes/No box still offers [O]ui and [N]on: y is Yes as well.
+TEST(TerminalInputTest, BoxTakesYForYesInEnglish) {
+  const struct {
+    const char* script;
+    const char* answer;
+    int status;
+  } cases[] = {{"y\nc\nn\n", "-> Oui\n", kExitUpdated},
+               {"o\nc\nn\n", "-> Oui\n", kExitUpdated},
+               {"n\n", "-> Non\n", kExitTransmissionFailure}};
+  for (const auto& c : cases) {
+    TerminalRun run;
+    run.AddDevice().faults() = sim::Faults{.refused_program_word = 5};
+    run.port = 4;
+    run.language = 1;
+    EXPECT_EQ(run.Run(c.script), c.status) << c.script << run.Output();
+    EXPECT_NE(run.Output().find(c.answer), std::string::npos) << c.script << run.Output();
+  }
+}
+
+// A lost output (SIGPIPE) does not cut short an update under way, which
+// ends unseen; Ctrl-C does.
+TEST(TerminalSignalTest, LostOutputLetsTheUpdateFinish) {
+  for (const int signal : {SIGPIPE, SIGINT}) {
+    TerminalRun run;
+    run.AddDevice();
+    run.port = 4;
+    forms::InterruptWatch watch;
+    std::raise(signal);
+    EXPECT_EQ(run.Run(""), signal == SIGPIPE ? kExitUpdated : kExitQuit) << signal;
+  }
+}
+
 // A signal ends the run at once, in order; the handlers go with the watch.
 TEST(TerminalSignalTest, SignalEndsTheRunAsQuit) {
   TerminalRun run;

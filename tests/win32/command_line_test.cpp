@@ -201,4 +201,56 @@ TEST(WindowsCommandLineTest, HistoryWithoutAConsoleShowsABox) {
   EXPECT_EQ(run.boxes[0].text.rfind("No update recorded.", 0), 0U) << run.boxes[0].text;
 }
 
+// An unattended run's start-up error never waits for OK: without an output
+// its box closes by itself (nobody presses OK here), with one the text goes
+// there and no box is shown; status 2 either way.
+TEST(WindowsCommandLineTest, UnattendedStartUpErrorNeverWaits) {
+  const ProgramRun boxed = RunProgram(kGoodDevice, "--port COM0 --yes", false);
+  EXPECT_EQ(boxed.status, static_cast<DWORD>(kExitStartUpError));
+  ASSERT_EQ(boxed.boxes.size(), 1U);
+  EXPECT_EQ(boxed.boxes[0].text.rfind("Kst90VIIMj3_5Daz: --port takes", 0), 0U)
+      << boxed.boxes[0].text;
+
+  wchar_t folder[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, folder);
+  const std::wstring output = std::wstring(folder) + L"kst90_usage_test.txt";
+  const ProgramRun printed = RunProgram(kGoodDevice, "--no --bogus", false, output);
+  const std::string text = ReadAll(output);
+  DeleteFileW(output.c_str());
+  EXPECT_EQ(printed.status, static_cast<DWORD>(kExitStartUpError));
+  EXPECT_TRUE(printed.boxes.empty());
+  EXPECT_EQ(text.rfind("Kst90VIIMj3_5Daz: unknown option --bogus\n", 0), 0U) << text;
+}
+
+// --trace appends to a file, and refuses a folder at start-up, before
+// anything else, without waiting for OK.
+TEST(WindowsCommandLineTest, TraceIsAppendedAndAFolderRefused) {
+  wchar_t folder[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, folder);
+  const std::wstring trace = std::wstring(folder) + L"kst90_trace_test.txt";
+  const std::wstring output = std::wstring(folder) + L"kst90_trace_output.txt";
+  const HANDLE file = CreateFileW(trace.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD written = 0;
+  WriteFile(file, "earlier\n", 8, &written, nullptr);
+  CloseHandle(file);
+  const std::string trace_name = forms::win32::WideToCp1252(trace);
+  const ProgramRun traced =
+      RunProgram(kGoodDevice, "--info --port COM4 --trace \"" + trace_name + "\"", true, output);
+  const std::string text = ReadAll(trace);
+  EXPECT_EQ(traced.status, static_cast<DWORD>(kExitUpdated)) << ReadAll(output);
+  EXPECT_EQ(text.rfind("earlier\n", 0), 0U) << text.substr(0, 200);
+  EXPECT_NE(text.find(" Connect\n"), std::string::npos) << text.substr(0, 200);
+  DeleteFileW(trace.c_str());
+
+  const std::string folder_name = forms::win32::WideToCp1252(folder);
+  const ProgramRun refused =
+      RunProgram(kGoodDevice, "--port COM4 --yes --trace \"" + folder_name + ".\"", false, output);
+  const std::string said = ReadAll(output);
+  DeleteFileW(output.c_str());
+  EXPECT_EQ(refused.status, static_cast<DWORD>(kExitStartUpError)) << said;
+  EXPECT_TRUE(refused.boxes.empty());
+  EXPECT_NE(said.find("cannot write the trace to"), std::string::npos) << said;
+}
+
 }  // namespace
