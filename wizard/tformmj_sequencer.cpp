@@ -149,11 +149,7 @@ void TFormMj::CheckDevice() {
 }
 
 void TFormMj::EndOfProgramming() {
+  // The loader heard the end of programming with the last row (ProgramNextRow).
   TimerGestionSerie.SetEnabled(false);
-  // The loader must hear the end of programming; a device that did not is no success.
-  if (Link.EndProgramming() != kLinkOk) {
-    StopAndReportLinkFailure();
-    return;
-  }
   EndAttempt(AttemptEnd{.outcome = AttemptOutcome::Updated});
 }

@@ -124,8 +124,8 @@ TEST(ObserverTest, ProgramEndedDuringTheUpdateCutsTheAttemptShort) {
   EXPECT_EQ(run.recorder.events, (std::vector<std::string>{"start COM4", "cut short"}));
 }
 
-// The result screen reached, the user answers before the end of programming
-// was sent: the attempt counts as updated, once.
+// The result screen reached, the user answers before its first tick: the
+// attempt counts as updated, once.
 TEST(ObserverTest, ResultScreenLeftAtOnceCountsAsUpdated) {
   for (const bool another : {true, false}) {
     ObservedRun run;
