@@ -63,6 +63,14 @@ void ServiceReport::AttemptStarted(const AttemptStart& start) {
   driver_.AttemptStarted(start);
 }
 
+void ServiceReport::ProgrammingStarted(const ProgrammingStart& start) {
+  if (start.asked_rate == 0 || start.line_rate == static_cast<std::uint32_t>(start.asked_rate))
+    return;
+  *notices_ << "The line could not be switched to " << start.asked_rate << " baud: programming at "
+            << start.line_rate << " baud.\n"
+            << std::flush;
+}
+
 void ServiceReport::AttemptEnded(const AttemptEnd& end) {
   driver_.AttemptEnded(end);
   if (end.outcome == AttemptOutcome::LinkFailure || PortRefused(end)) {

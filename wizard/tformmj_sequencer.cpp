@@ -140,6 +140,10 @@ void TFormMj::CheckDevice() {
         StopAndReportLinkFailure();
         return;
       }
+      line_rate_ = Link.GetSettings().BaudRate;
+      if (observer_ != nullptr)
+        observer_->ProgrammingStarted(
+            ProgrammingStart{.asked_rate = programming_rate_, .line_rate = line_rate_});
       StopAndReport(WM_STEP_DONE, 0);
       return;
 

@@ -42,7 +42,8 @@ struct TerminalRun : SimulatedMachine {
   std::int32_t language = -1;  // --lang
   std::ostringstream out;
   std::ostringstream errors;
-  bool service_report = false;  // the history and the failure line, as the program has them
+  bool service_report = false;        // the history and the failure line, as the program has them
+  std::int32_t programming_rate = 0;  // --fast, --baud
 
   TerminalRun() { ListAdapter(); }
 
@@ -63,7 +64,8 @@ struct TerminalRun : SimulatedMachine {
     forms::Driver* front = service_report ? static_cast<forms::Driver*>(&report) : &driver;
     UpdateObserver* observer = service_report ? static_cast<UpdateObserver*>(&report) : &driver;
     forms::TerminalBackend backend(clock, out, options, wait, front);
-    RunProgram(backend, services, language, observer);
+    if (std::ostream* text_output = backend.TextOutput()) report.SetNotices(*text_output);
+    RunProgram(backend, services, language, observer, programming_rate);
     close(fds[0]);
     return written ? driver.ExitStatus() : -1;
   }
