@@ -105,6 +105,7 @@ int ProgramEntry(int argc, const char* const* argv, const EntryPoint& entry,
   forms::FrontEndOptions front_end = command_line.front_end;
   front_end.driver = &service_report;
   const auto backend = forms::CreateNativeBackend(front_end_clock, front_end);
+  if (std::ostream* text_output = backend->TextOutput()) service_report.SetNotices(*text_output);
   RunProgram(*backend, traced, command_line.language, &service_report,
              command_line.programming_rate, [&](TFormMj& wizard) {
                wizard.SetReinstall(command_line.reinstall);

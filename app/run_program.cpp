@@ -23,7 +23,7 @@ int RunProgram(forms::Backend& backend, platform::Services& services, std::int32
     FormMj->SetProgrammingRate(programming_rate);
     // Read as text, the run names a port that cannot be opened at once; the
     // window keeps its wait and its box.
-    FormMj->SetEndWaitOnPortFailure(backend.ShowsText());
+    FormMj->SetEndWaitOnPortFailure(backend.TextOutput() != nullptr);
     if (prepare) prepare(*FormMj);
     application.Run();
   } catch (const std::exception& error) {

@@ -50,6 +50,14 @@ std::string SerialNumberText(const std::optional<std::uint32_t>& serial) {
   return text;
 }
 
+// The rate programming ran at; before programming, the line's (9600) while
+// the port was open; none when the device never answered.
+std::string LineRate(const AttemptEnd& end, const CP04* link) {
+  if (end.line_rate != 0) return std::to_string(end.line_rate);
+  if (link != nullptr && link->IsOpen()) return std::to_string(link->GetSettings().BaudRate);
+  return {};
+}
+
 }  // namespace
 
 ServiceReport::ServiceReport(WizardDriver& driver, platform::Clock& clock,
@@ -69,6 +77,14 @@ void ServiceReport::AttemptStarted(const AttemptStart& start) {
   started_at_ = now_();
   started_tick_ = clock_.GetTickCount();
   driver_.AttemptStarted(start);
+}
+
+void ServiceReport::ProgrammingStarted(const ProgrammingStart& start) {
+  if (start.asked_rate == 0 || start.line_rate == static_cast<std::uint32_t>(start.asked_rate))
+    return;
+  *notices_ << "The line could not be switched to " << start.asked_rate << " baud: programming at "
+            << start.line_rate << " baud.\n"
+            << std::flush;
 }
 
 void ServiceReport::AttemptEnded(const AttemptEnd& end) {
@@ -112,9 +128,7 @@ void ServiceReport::Record(const AttemptEnd& end) {
       .outcome = Outcome(end),
       .seconds = seconds,
       .reinstall = reinstall_ ? "reinstall" : "",
-      // None when the device never answered (the port is closed again).
-      .rate = link_ != nullptr && link_->IsOpen() ? std::to_string(link_->GetSettings().BaudRate)
-                                                  : std::string()};
+      .rate = LineRate(end, link_)};
   const std::string path = HistoryPath(system_);
   // The update goes on whatever becomes of its record; the user hears of it once.
   if ((path.empty() || !system_.AppendToFile(path, HistoryLine(entry), HistoryHead())) &&

@@ -40,7 +40,12 @@ class ServiceReport final : public forms::Driver, public UpdateObserver {
   void Answered(const forms::DialogRequest& request, forms::ModalResult answer) override;
   bool MayClose(forms::Form& form) override { return driver_.MayClose(form); }
 
+  // Where a line rate that could not be had is told (errors until then):
+  // the terminal's own output, among its screens.
+  void SetNotices(std::ostream& notices) { notices_ = &notices; }
+
   void AttemptStarted(const AttemptStart& start) override;
+  void ProgrammingStarted(const ProgrammingStart& start) override;
   void AttemptEnded(const AttemptEnd& end) override;
 
  private:
@@ -50,6 +55,7 @@ class ServiceReport final : public forms::Driver, public UpdateObserver {
   platform::Clock& clock_;
   platform::SystemServices& system_;
   std::ostream& errors_;
+  std::ostream* notices_ = &errors_;
   std::function<std::time_t()> now_;
   AttemptStart start_;
   std::time_t started_at_ = 0;

@@ -3,6 +3,7 @@
 // with the components through their peers, the message loop with nested
 // modal loops, message boxes, and text measurement.
 
+#include <ostream>
 #include <string>
 
 #include "forms/form.h"
@@ -35,9 +36,9 @@ class Backend {
   // that is not yet being delivered.
   virtual bool Post(Form& form, const Message& message) = 0;
 
-  // Whether the user reads the forms as text, screen by screen (the
-  // terminal), rather than seeing them as windows.
-  virtual bool ShowsText() const { return false; }
+  // Where a front end that prints its screens as text prints them, so that a
+  // program's own lines go among them; none for windows.
+  virtual std::ostream* TextOutput() { return nullptr; }
 
   virtual int TextWidth(const std::string& text, const FontSpec& font) = 0;
   // Outer width of a window of the given client width and border.

@@ -48,14 +48,17 @@ class ReplySerial final : public platform::SerialApi {
     ++open_handles;
     return 7;
   }
+  // The settings read back are the ones set last (the link checks the rate
+  // it set), a port's own at first.
   bool GetCommState(platform::PortHandle port, platform::Dcb& settings) override {
     if (!Usable(port)) return false;
-    settings = platform::Dcb{};
-    settings.BaudRate = 19200;
+    settings = settings_;
     return true;
   }
-  bool SetCommState(platform::PortHandle port, const platform::Dcb& /*settings*/) override {
-    return Usable(port);
+  bool SetCommState(platform::PortHandle port, const platform::Dcb& settings) override {
+    if (!Usable(port)) return false;
+    settings_ = settings;
+    return true;
   }
   bool GetCommTimeouts(platform::PortHandle port, platform::CommTimeouts& timeouts) override {
     if (!Usable(port)) return false;
@@ -120,6 +123,7 @@ class ReplySerial final : public platform::SerialApi {
   bool open_fails_;
   std::size_t calls_ = 0;
   std::uint32_t error_ = 0;
+  platform::Dcb settings_{.BaudRate = 19200};
 };
 
 bool InLinkTable(std::int32_t code) {

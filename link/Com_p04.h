@@ -105,7 +105,8 @@ class CP04 {
   std::int32_t Finish(std::int32_t code);  // stores code as ResultCode and returns it
   std::int32_t SystemError();              // Finish with the platform's last error
   std::int32_t ProgramWordExchange(std::uint32_t address, std::uint32_t data);
-  bool SetHostRate(std::uint32_t rate);  // false (Settings unchanged) when the port refuses it
+  // The port set to rate and read back; Settings change only when it took it.
+  std::int32_t SetHostRate(std::uint32_t rate);
   std::int32_t SwitchBothSides(std::int32_t rate, std::int32_t variant);
   std::int32_t BackToLineRate(std::int32_t rate, std::int32_t variant);
   std::int32_t ConfirmVariant(std::int32_t variant);

@@ -10,6 +10,7 @@ namespace {
 constexpr std::uint8_t kCmdSetBaudRate = 158;
 constexpr std::int32_t kAck = 132;
 constexpr std::uint32_t kLoaderRate = link_rates::kDefaultDivisor.rate;
+constexpr std::uint64_t kRateTolerancePercent = 2;  // what both ends' clocks may differ by
 
 }  // namespace
 
@@ -17,12 +18,20 @@ bool CP04::IsLoaderRate(std::int32_t rate) {
   return link_rates::DivisorFor(rate).rate == rate;
 }
 
-bool CP04::SetHostRate(std::uint32_t rate) {
+// A driver that cannot do a rate may keep another one and still report
+// success, so the rate is read back; more than 2 % off is a refusal, with
+// the code Windows gives a rate it refuses.
+std::int32_t CP04::SetHostRate(std::uint32_t rate) {
   platform::Dcb wanted = Settings;
   wanted.BaudRate = rate;
-  if (!serial_.SetCommState(Handle, wanted)) return false;
+  if (!serial_.SetCommState(Handle, wanted)) return SystemError();
+  platform::Dcb taken{};
+  if (!serial_.GetCommState(Handle, taken)) return SystemError();
+  const std::uint64_t off = taken.BaudRate > rate ? taken.BaudRate - rate : rate - taken.BaudRate;
+  if (off * 100 > std::uint64_t{rate} * kRateTolerancePercent)
+    return Finish(static_cast<std::int32_t>(platform::kErrorInvalidParameter));
   Settings = wanted;
-  return true;
+  return Finish(kLinkOk);
 }
 
 std::int32_t CP04::ChangeLineRate(std::int32_t rate, std::int32_t variant) {
@@ -31,8 +40,8 @@ std::int32_t CP04::ChangeLineRate(std::int32_t rate, std::int32_t variant) {
   if (!IsLoaderRate(rate) || rate == static_cast<std::int32_t>(kLoaderRate)) return Finish(kLinkOk);
   // The port must take the rate before the loader is asked to move: a rate
   // the adapter refuses would leave the loader where the host cannot follow.
-  const bool port_takes_it = SetHostRate(static_cast<std::uint32_t>(rate));
-  if (!SetHostRate(kLoaderRate)) return BackToLineRate(rate, variant);
+  const bool port_takes_it = SetHostRate(static_cast<std::uint32_t>(rate)) == kLinkOk;
+  if (SetHostRate(kLoaderRate) != kLinkOk) return BackToLineRate(rate, variant);
   if (!port_takes_it) return Finish(kLinkOk);
   if (SwitchBothSides(rate, variant) == kLinkOk) return Finish(kLinkOk);
   return BackToLineRate(rate, variant);
@@ -42,14 +51,17 @@ std::int32_t CP04::SwitchBothSides(std::int32_t rate, std::int32_t variant) {
   if (const std::int32_t code = WriteByte(kCmdSetBaudRate); code != kLinkOk) return code;
   if (const std::int32_t code = SendHexByte(link_rates::DivisorFor(rate).code); code != kLinkOk)
     return code;
-  // 132, then one more byte, both still at the old rate; 132 again from
-  // this loader, so anything else means the command was not understood.
-  for (int i = 0; i < 2; ++i) {
-    std::int32_t reply = 0;
-    if (const std::int32_t code = ReadByte(reply); code != kLinkOk) return code;
-    if (reply != kAck) return Finish(kLinkRefused);
-  }
-  if (!SetHostRate(static_cast<std::uint32_t>(rate))) return SystemError();
+  // 132, then one more byte, both still at the old rate. Loaders differ in
+  // that second byte, and it may be lost while the rates change: neither its
+  // value nor its absence is judged. The variant read at the new rate is the
+  // test of the switch.
+  std::int32_t reply = 0;
+  if (const std::int32_t code = ReadByte(reply); code != kLinkOk) return code;
+  if (reply != kAck) return Finish(kLinkRefused);
+  std::int32_t last_at_old_rate = 0;
+  ReadByte(last_at_old_rate);
+  if (const std::int32_t code = SetHostRate(static_cast<std::uint32_t>(rate)); code != kLinkOk)
+    return code;
   return ConfirmVariant(variant);
 }
 
@@ -60,7 +72,7 @@ std::int32_t CP04::BackToLineRate(std::int32_t rate, std::int32_t variant) {
   SetHostRate(kLoaderRate);
   Purge();
   if (ConfirmVariant(variant) == kLinkOk) return Finish(kLinkOk);
-  if (SetHostRate(static_cast<std::uint32_t>(rate))) SetLoaderBaudRate(kLoaderRate);
+  if (SetHostRate(static_cast<std::uint32_t>(rate)) == kLinkOk) SetLoaderBaudRate(kLoaderRate);
   SetHostRate(kLoaderRate);
   Purge();
   return ConfirmVariant(variant);

@@ -86,11 +86,14 @@ std::int32_t CP04::Disconnect() {
   if (Connected == 0) return Close();
   SetLoaderBaudRate(kDefaultDivisor.rate);
   clock_.Sleep(kLeavePauseMs);
+  // The leave is tried once: a loader that did not hear it, or did not
+  // answer, is not asked again by the Close that follows (each try costs
+  // seconds of time-outs). The port stays open until then.
+  Connected = 0;
+  LoaderState = kLoaderIdle;
   if (const std::int32_t code = WriteByte(kCmdLeave); code != kLinkOk) return code;
   std::int32_t farewell = 0;
   if (const std::int32_t code = ReadByte(farewell); code != kLinkOk) return code;
-  Connected = 0;
-  LoaderState = kLoaderIdle;
   return Close();
 }
 
@@ -105,8 +108,9 @@ std::int32_t CP04::SetLoaderBaudRate(std::int32_t rate) {
   if (reply != kAck) return Finish(kLinkRefused);
   std::int32_t last_at_old_rate = 0;
   ReadByte(last_at_old_rate);  // the loader's last byte at the old rate
-  Settings.BaudRate = static_cast<std::uint32_t>(divisor.rate);
-  serial_.SetCommState(Handle, Settings);
+  // Settings keep the rate the port really took, which is what the rest of
+  // the program reads.
+  SetHostRate(static_cast<std::uint32_t>(divisor.rate));
   return Finish(kLinkOk);
 }
 

@@ -47,7 +47,8 @@ constexpr const char* kUsage =
     "  --garbage          send junk instead of every answer byte\n"
     "  --silent-after N   fall silent after receiving N bytes\n"
     "  --unplug-after N   hang up the line after receiving N bytes\n"
-    "  --wrong-rate-ack   answer 158 with 132 and a refusal (the rate changes all the same)\n"
+    "  --other-rate-byte  answer 158 with 132 and then another byte than 132, as a\n"
+    "                     loader of another make may (the rate changes all the same)\n"
     "  --keep-rate        answer 158 with 132 twice and keep the rate\n"
     "  --load FILE        start with the memories a --dump wrote (identity data included)\n"
     "  --dump FILE        write both memories to FILE at exit\n"
@@ -152,8 +153,8 @@ std::optional<Options> Parse(int argc, char** argv) {
         o.faults.give_up_on_wake_up = true;
       } else if (arg == "--garbage") {
         o.faults.garbage = true;
-      } else if (arg == "--wrong-rate-ack") {
-        o.faults.wrong_byte_after_rate_ack = true;
+      } else if (arg == "--other-rate-byte") {
+        o.faults.other_byte_after_rate_ack = true;
       } else if (arg == "--keep-rate") {
         o.faults.keeps_rate_after_ack = true;
       } else if (arg == "--log") {

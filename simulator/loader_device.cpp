@@ -13,7 +13,8 @@ namespace {
 constexpr std::uint8_t kProgramHighMask = 0x6D;  // the host XORs these into every word exchange
 constexpr std::uint8_t kProgramLowMask = 0xD2;
 constexpr std::uint8_t kJunk = 0xF0;
-constexpr std::uint8_t kFarewell = kAck;  // any byte answers the leave command
+constexpr std::uint8_t kFarewell = kAck;       // any byte answers the leave command
+constexpr std::uint8_t kOtherRateByte = 0x00;  // a second byte after 158's 132 other than ours
 
 std::optional<std::uint8_t> HexDigitValue(std::uint8_t c) {
   if (c >= '0' && c <= '9') return static_cast<std::uint8_t>(c - '0');
@@ -223,7 +224,7 @@ std::vector<std::uint8_t> LoaderDevice::Execute() {
       if (!rate || Refuses(command_)) return {kRefusal};
       // 132 and one more byte still go at the old rate; the new one follows.
       if (!faults_.keeps_rate_after_ack) baud_rate_ = *rate;
-      return {kAck, faults_.wrong_byte_after_rate_ack ? kRefusal : kAck};
+      return {kAck, faults_.other_byte_after_rate_ack ? kOtherRateByte : kAck};
     }
     default:
       return {};

@@ -65,9 +65,10 @@ struct Faults {
   // sends never reaches the host.
   std::optional<std::size_t> lost_byte{};
   std::optional<std::size_t> lost_reply_byte{};
-  // Command 158: the byte after the 132 is a refusal (the rate changes all
-  // the same), or the loader acknowledges and keeps its rate.
-  bool wrong_byte_after_rate_ack = false;
+  // Command 158: the byte after the 132 is another than 132, as a loader
+  // of another make may send (the rate changes all the same), or the loader
+  // acknowledges and keeps its rate.
+  bool other_byte_after_rate_ack = false;
   bool keeps_rate_after_ack = false;
 };
 

@@ -101,6 +101,10 @@ void SimulatedSerial::RefuseRate(int com, std::uint32_t rate, std::size_t grante
   PortAt(com).rate_refusal = Port::RateRefusal{rate, granted, refused};
 }
 
+void SimulatedSerial::GiveRateInstead(int com, std::uint32_t asked, std::uint32_t given) {
+  PortAt(com).rate_substitute = Port::RateSubstitute{asked, given};
+}
+
 bool SimulatedSerial::IsOpen(int com) const {
   return PortAt(com).open_handle.has_value();
 }
@@ -191,6 +195,10 @@ bool SimulatedSerial::SetCommState(platform::PortHandle handle, const platform::
     }
   }
   port->settings = settings;
+  if (const auto& substitute = port->rate_substitute;
+      substitute && substitute->asked == settings.BaudRate) {
+    port->settings.BaudRate = substitute->given;
+  }
   return true;
 }
 

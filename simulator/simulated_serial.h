@@ -44,6 +44,9 @@ class SimulatedSerial final : public platform::SerialApi {
   // The adapter's driver grants `granted` more requests for a line rate,
   // then refuses the next `refused` ones (ERROR_INVALID_PARAMETER).
   void RefuseRate(int com, std::uint32_t rate, std::size_t granted, std::size_t refused);
+  // The adapter's driver, asked for `asked`, sets `given` instead and reports
+  // success (some Linux drivers keep the old rate, or 9600, so).
+  void GiveRateInstead(int com, std::uint32_t asked, std::uint32_t given);
 
   bool IsOpen(int com) const;
   // The settings and time-outs the port holds (the host's, once it set them).
@@ -82,6 +85,11 @@ class SimulatedSerial final : public platform::SerialApi {
       std::size_t refused;
     };
     std::optional<RateRefusal> rate_refusal;
+    struct RateSubstitute {
+      std::uint32_t asked;
+      std::uint32_t given;
+    };
+    std::optional<RateSubstitute> rate_substitute;
     platform::Dcb settings;
     platform::CommTimeouts timeouts{};
     std::optional<platform::PortHandle> open_handle;

@@ -160,6 +160,7 @@ class TFormMj : public forms::Form {
   bool end_wait_on_port_failure_ = false;
   platform::Clock& clock_;
   std::int32_t programming_rate_ = 0;
+  std::uint32_t line_rate_ = 0;  // this attempt's programming rate, 0 until it starts
 };
 
 // The wizard, as start-up created it.

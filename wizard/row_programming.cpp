@@ -107,6 +107,12 @@ bool TFormMj::ProgramNextRow() {
       StopAndReportLinkFailure();
       return false;
     }
+    // The end of programming goes in the same tick, before the result screen
+    // exists: its question, answered at once, must not leave it unsent.
+    if (Link.EndProgramming() != kLinkOk) {
+      StopAndReportLinkFailure();
+      return false;
+    }
     Report(WM_STEP_DONE, 0);
     return false;
   }

@@ -51,8 +51,8 @@ TFormMj::~TFormMj() = default;
 
 void TFormMj::FormDestroy(forms::Component* /*sender*/) {
   // Quit on the power-on step, or the program ended while an update was under
-  // way; an attempt still open on the result screen got every row and the
-  // stamp acknowledged, only the end of programming was not sent yet.
+  // way; an attempt still open on the result screen got every row, the
+  // stamp and the end of programming, only step 10's tick had not come.
   EndAttempt(AttemptEnd{.outcome = Step == step::kResult ? AttemptOutcome::Updated
                                                          : AttemptOutcome::CutShort});
   PortList.reset();

@@ -63,7 +63,7 @@ void TFormMj::ButtonPrecedantClick(forms::Component* /*sender*/) {
       ShowLaunchStep();
       break;
     case step::kProgramming:                                       // Yes on step 10: another device
-      EndAttempt(AttemptEnd{.outcome = AttemptOutcome::Updated});  // when before the end's tick
+      EndAttempt(AttemptEnd{.outcome = AttemptOutcome::Updated});  // when before step 10's tick
       Step = step::kLaunch;
       Link.Disconnect();
       ShowLaunchStep();

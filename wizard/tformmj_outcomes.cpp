@@ -95,6 +95,7 @@ void TFormMj::AnotherAttemptOrClose(forms::ModalResult answer) {
 void TFormMj::BeginAttempt() {
   attempt_underway_ = true;
   reading_ = {};
+  line_rate_ = 0;
   if (observer_ != nullptr) observer_->AttemptStarted(AttemptStart{.port = SelectedPort});
 }
 
@@ -105,6 +106,7 @@ void TFormMj::EndAttempt(const AttemptEnd& end) {
   if (observer_ == nullptr) return;
   AttemptEnd told = end;
   told.device = reading_;
+  told.line_rate = line_rate_;
   if (end.outcome == AttemptOutcome::PowerOnTimeout) {
     // Why the last wake-up went unanswered: a port that would not open says so.
     told.link_result = power_on_result_;

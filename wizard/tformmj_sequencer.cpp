@@ -149,6 +149,10 @@ void TFormMj::CheckDevice() {
         StopAndReportLinkFailure();
         return;
       }
+      line_rate_ = Link.GetSettings().BaudRate;
+      if (observer_ != nullptr)
+        observer_->ProgrammingStarted(
+            ProgrammingStart{.asked_rate = programming_rate_, .line_rate = line_rate_});
       StopAndReport(WM_STEP_DONE, 0);
       return;
 
@@ -158,11 +162,7 @@ void TFormMj::CheckDevice() {
 }
 
 void TFormMj::EndOfProgramming() {
+  // The loader heard the end of programming with the last row (ProgramNextRow).
   TimerGestionSerie.SetEnabled(false);
-  // The loader must hear the end of programming; a device that did not is no success.
-  if (Link.EndProgramming() != kLinkOk) {
-    StopAndReportLinkFailure();
-    return;
-  }
   EndAttempt(AttemptEnd{.outcome = AttemptOutcome::Updated});
 }

@@ -21,6 +21,12 @@ struct AttemptStart {
   std::int32_t port = 0;  // COM number the power-on wait listens on
 };
 
+// The device check passed and programming starts.
+struct ProgrammingStart {
+  std::int32_t asked_rate = 0;  // the line rate asked for (--fast, --baud), 0 for none
+  std::uint32_t line_rate = 0;  // the rate the link really runs at: 9600 after a fallback
+};
+
 enum class AttemptOutcome {
   Updated,         // the loader heard the end of programming
   Refused,         // the device check refused the device: see reject_reason
@@ -45,11 +51,15 @@ struct AttemptEnd {
   std::int32_t link_result = 0;
   LinkOperation operation{};
   DeviceReading device{};  // filled in by the wizard
+  // The line rate programming ran at, 0 when it did not start; filled in by the wizard.
+  std::uint32_t line_rate = 0;
 };
 
 class UpdateObserver {
  public:
   virtual ~UpdateObserver() = default;
   virtual void AttemptStarted(const AttemptStart& start) = 0;
+  // Between the two, when the attempt gets as far as programming.
+  virtual void ProgrammingStarted(const ProgrammingStart& /*start*/) {}
   virtual void AttemptEnded(const AttemptEnd& end) = 0;
 };

@@ -51,7 +51,7 @@ class TerminalFrontEnd final : public Backend {
     return terminal_.ShowDialog(request);
   }
   bool Post(Form& form, const Message& message) override { return terminal_.Post(form, message); }
-  bool ShowsText() const override { return terminal_.ShowsText(); }
+  std::ostream* TextOutput() override { return terminal_.TextOutput(); }
   int TextWidth(const std::string& text, const FontSpec& font) override {
     return terminal_.TextWidth(text, font);
   }

@@ -73,7 +73,7 @@ class TerminalBackend final : public Backend, public UserActions {
   void RunModal(Form& form) override;
   ModalResult ShowDialog(const DialogRequest& request) override;
   bool Post(Form& form, const Message& message) override;
-  bool ShowsText() const override { return true; }
+  std::ostream* TextOutput() override { return &out_; }
   int TextWidth(const std::string& text, const FontSpec& font) override;
   int OuterWidth(int client_width, BorderStyle border) override;
 

@@ -45,6 +45,29 @@ TEST_F(LinkTest, EveryLoaderRateIsReachedAndOthersAreNotAsked) {
   }
 }
 
+TEST_F(LinkTest, TheByteAfterTheAcknowledgementDoesNotDecideTheSwitch) {
+  const struct {
+    const char* label;
+    std::function<void(sim::LoaderDevice&)> fault;
+  } cases[] = {
+      {"another byte than 132", [](auto& d) { d.faults().other_byte_after_rate_ack = true; }},
+      {"the byte lost", [](auto& d) { d.faults().lost_reply_byte = d.BytesSent() + 2; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    UseDevice({.variant = 3});
+    link.Close();
+    ConnectForProgramming();
+    c.fault(*device);
+    EXPECT_EQ(link.ChangeLineRate(115200, 3), kLinkOk);
+    EXPECT_EQ(link.GetSettings().BaudRate, 115200u);
+    EXPECT_EQ(device->BaudRate(), 115200u);
+    EXPECT_EQ(ToDevice(),
+              "\x9E"
+              "0A\x87\x84\x84");  // the variant read once, at the new rate
+  }
+}
+
 TEST_F(LinkTest, AFailedSwitchEndsWithBothSidesAt9600AndTheLoaderAnswering) {
   constexpr std::size_t kAlways = std::numeric_limits<std::size_t>::max();
   const struct {
@@ -53,9 +76,11 @@ TEST_F(LinkTest, AFailedSwitchEndsWithBothSidesAt9600AndTheLoaderAnswering) {
     bool loader_asked;
   } cases[] = {
       {"no 132", [](auto&, auto& d) { d.faults().refused_command = sim::kSetBaudRate; }, true},
-      {"the 132 lost", [](auto&, auto& d) { d.faults().lost_reply_byte = d.BytesSent() + 1; },
-       true},
-      {"the wrong extra byte", [](auto&, auto& d) { d.faults().wrong_byte_after_rate_ack = true; },
+      {"the 132 lost, another byte after it",
+       [](auto&, auto& d) {
+         d.faults().lost_reply_byte = d.BytesSent() + 1;
+         d.faults().other_byte_after_rate_ack = true;
+       },
        true},
       {"silence after the switch", [](auto&, auto& d) { d.faults().keeps_rate_after_ack = true; },
        true},
@@ -63,6 +88,10 @@ TEST_F(LinkTest, AFailedSwitchEndsWithBothSidesAt9600AndTheLoaderAnswering) {
        [](auto& s, auto&) { s.RefuseRate(kDeviceCom, 115200, 1, 1); }, true},
       {"a rate the adapter refuses",
        [](auto& s, auto&) { s.RefuseRate(kDeviceCom, 115200, 0, kAlways); }, false},
+      {"an adapter that keeps 9600 and says nothing",
+       [](auto& s, auto&) { s.GiveRateInstead(kDeviceCom, 115200, 9600); }, false},
+      {"an adapter 3 % off", [](auto& s, auto&) { s.GiveRateInstead(kDeviceCom, 115200, 111700); },
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);

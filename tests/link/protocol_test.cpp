@@ -352,22 +352,34 @@ TEST_F(LinkTest, DisconnectWhenOpenButNotConnectedOnlyCloses) {
   EXPECT_EQ(ToDevice(), "");
 }
 
-TEST_F(LinkTest, DisconnectFromADeadLoaderStaysConnectedAndCloseRetries) {
-  ConnectForProgramming();
-  device->faults().silent = true;
-  EXPECT_EQ(link.Disconnect(), kLinkNoReply);
-  EXPECT_EQ(link.GetConnected(), 1u);
-  EXPECT_TRUE(link.IsOpen());
-  device->ClearLog();
-
-  EXPECT_EQ(link.Close(), kLinkOk);
-  EXPECT_EQ(ToDevice(),
-            "\x9E"
-            "81\x04");  // the whole leave sequence again
-  EXPECT_FALSE(link.IsOpen());
-  EXPECT_EQ(link.GetConnected(), 0u);
-  EXPECT_EQ(link.GetLoaderState(), kLoaderIdle);
-  EXPECT_EQ(serial.LineSettings(kDeviceCom).Parity, platform::kNoParity);
+// A loader that does not answer the leave is asked once: neither the Close
+// that follows nor the destructor's Disconnect and Close ask again.
+TEST_F(LinkTest, DisconnectFromADeadLoaderIsTriedOnce) {
+  for (const bool destroyed : {false, true}) {
+    SCOPED_TRACE(destroyed ? "destroyed" : "closed");
+    UseDevice({});
+    {
+      CP04 other(serial, clock);
+      other.SetPort(kDeviceCom);
+      ASSERT_EQ(other.Connect(1), kLinkOk);
+      ASSERT_EQ(other.Unlock(), kLinkOk);
+      device->faults().silent = true;
+      device->ClearLog();
+      EXPECT_EQ(other.Disconnect(), kLinkNoReply);
+      EXPECT_EQ(other.GetConnected(), 0u);
+      EXPECT_TRUE(other.IsOpen());
+      if (!destroyed) {
+        EXPECT_EQ(other.Close(), kLinkOk);
+        EXPECT_FALSE(other.IsOpen());
+        EXPECT_EQ(other.GetLoaderState(), kLoaderIdle);
+      }
+    }
+    EXPECT_EQ(ToDevice(),
+              "\x9E"
+              "81\x04");  // the leave sequence once
+    EXPECT_FALSE(serial.IsOpen(kDeviceCom));
+    EXPECT_EQ(serial.LineSettings(kDeviceCom).Parity, platform::kNoParity);
+  }
 }
 
 TEST_F(LinkTest, DestroyingAConnectedLinkLeavesTheLoaderAndFreesThePort) {

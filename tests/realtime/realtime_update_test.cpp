@@ -146,6 +146,36 @@ TEST_F(RealTimeTest, FastUpdateOverAPseudoTerminal) {
   EXPECT_EQ(after.data, expected.data);
 }
 
+// --fast through an adapter whose driver keeps 9600 and says nothing: the
+// rate read back gives it away before the loader is asked to move, so the
+// update goes on at 9600 and says so, where the loader used to move alone
+// and the update failed.
+TEST_F(RealTimeTest, FastThroughAnAdapterThatKeeps9600FallsBackAndUpdates) {
+  auto device = StartDevice(10, {"--variant", "1", "--turnaround", "1"});
+  // A sanitized program would refuse a library loaded ahead of its runtime.
+  const char* sanitizer = std::getenv("ASAN_OPTIONS");
+  const std::string sanitizer_before = sanitizer != nullptr ? sanitizer : "";
+  setenv("ASAN_OPTIONS", (sanitizer_before + ":verify_asan_link_order=0").c_str(), 1);
+  setenv("LD_PRELOAD", KST_RATE_KEEPING_SHIM, 1);
+  auto run = StartProgram({"--port", "COM10", "--yes", "--fast"});
+  unsetenv("LD_PRELOAD");
+  if (sanitizer != nullptr) {
+    setenv("ASAN_OPTIONS", sanitizer_before.c_str(), 1);
+  } else {
+    unsetenv("ASAN_OPTIONS");
+  }
+  EXPECT_EQ(run->Wait(kRunLimit), kExitUpdated) << run->Output();
+  EXPECT_NE(run->Output().find("The line could not be switched to 115200 baud: programming at "
+                               "9600 baud.\n"),
+            std::string::npos)
+      << run->Output();
+
+  const DeviceMemories after = StopAndDump(*device, 10);
+  const DeviceMemories expected = Expected("firmware_a.hex", {.variant = 1});
+  EXPECT_EQ(after.program, expected.program);
+  EXPECT_EQ(after.data, expected.data);
+}
+
 // A script on standard input, as a user would type it; the device already
 // holds 3.5, and No to the box ends the program with nothing written. The
 // answer is named in full: a lone "n" would be taken by the power-on

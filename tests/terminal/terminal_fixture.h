@@ -69,6 +69,7 @@ struct TerminalRun : SimulatedMachine {
     forms::TerminalBackend backend(clock, out, options, wait, front);
     report.SetReinstall(reinstall);
     report.SetRecording(recording);
+    if (std::ostream* text_output = backend.TextOutput()) report.SetNotices(*text_output);
     RunProgram(backend, services, language, observer, programming_rate, [&](TFormMj& wizard) {
       wizard.SetReinstall(reinstall);
       report.FollowLink(wizard.Link);

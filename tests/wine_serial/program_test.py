@@ -25,6 +25,9 @@ TRANSMISSION_FAILURE = 3
 NO_ANSWER = 4
 SERIAL_OUT_OF_RANGE = 11
 
+# What the program says when --fast could not have its rate.
+FALLBACK_NOTICE = "The line could not be switched to 115200 baud: programming at 9600 baud."
+
 # Longer than a whole update takes at 9600 baud (about 40 s).
 RUN_LIMIT = 150
 
@@ -99,10 +102,15 @@ class ProgramOverWineTest(unittest.TestCase):
         self.assertEqual(device.stop(), 0, device.output())
         return read_dump(device.dump_file)
 
-    def start_program(self, com, answer, options=()):
+    def start_program(self, com, answer, options=(), env=None):
         output = os.path.join(self.work, "program-COM%d.out" % com)
         command = [os.environ["KST_PROGRAM"], "--port", "COM%d" % com, answer, "--lang", "en"]
-        return self.wine.start(command + list(options), output)
+        return self.wine.start(command + list(options), output, env)
+
+    def program_output(self, com):
+        with open(os.path.join(self.work, "program-COM%d.out" % com), encoding="utf-8",
+                  errors="replace") as out:
+            return out.read()
 
     def finish_program(self, process):
         started = time.monotonic()
@@ -140,6 +148,22 @@ class ProgramOverWineTest(unittest.TestCase):
             self.assertEqual(status, UPDATED, device.output()[-2000:])
             self.assertMemories(self.stopped(device),
                                 expected_after_update(self.hex_file(image), before))
+        # The rate read back after SetCommState was the one asked for.
+        self.assertNotIn(FALLBACK_NOTICE, self.program_output(68))
+
+    # --fast through an adapter whose driver keeps 9600 and reports success
+    # (a preloaded shim does that to the pseudo-terminal): GetCommState gives
+    # it away before the loader moves, and the update goes on at 9600.
+    def test_fast_through_an_adapter_that_keeps_9600(self):
+        before = self.untouched([])
+        device = self.device(69, [])
+        shims = os.environ["KST_RATE_SHIM"] + ":" + os.environ["KST_SHIM"]
+        status, _ = self.finish_program(
+            self.start_program(69, "--yes", ["--fast"], env={"LD_PRELOAD": shims}))
+        self.assertEqual(status, UPDATED, self.program_output(69))
+        self.assertIn(FALLBACK_NOTICE, self.program_output(69))
+        self.assertMemories(self.stopped(device),
+                            expected_after_update(self.hex_file("firmware_a.hex"), before))
 
     # Serial number out of range: refused, and nothing written.
     def test_refusal_writes_nothing(self):

@@ -70,10 +70,11 @@ TEST(FastUpdateFallbackTest, AFailedSwitchGoesOnAt9600ToACompletedUpdate) {
     std::function<void(sim::SimulatedSerial&, sim::LoaderDevice&)> fault;
   } cases[] = {
       {"no 132", [](auto&, auto& d) { d.faults().refused_command = sim::kSetBaudRate; }},
-      {"the wrong extra byte", [](auto&, auto& d) { d.faults().wrong_byte_after_rate_ack = true; }},
       {"silence after the switch", [](auto&, auto& d) { d.faults().keeps_rate_after_ack = true; }},
       {"the loader switched, the host could not",
        [](auto& s, auto&) { s.RefuseRate(kst_test::kDevicePort, 115200, 1, 1); }},
+      {"an adapter that keeps 9600 and says nothing",
+       [](auto& s, auto&) { s.GiveRateInstead(kst_test::kDevicePort, 115200, 9600); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);

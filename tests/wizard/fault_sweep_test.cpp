@@ -123,10 +123,8 @@ TEST(FaultSweepTest, EachExchangeCutEndsInOneDialogAndARetryUpdatesTheDevice) {
     } else {
       EXPECT_EQ(text, MsgTransmissionFailed[0]);
       EXPECT_EQ(form.Step, step::kLaunch);
-      // Only the end of programming comes after the success screen.
-      if (cut.command != sim::kEndProgramming) {
-        EXPECT_LT(step_at_dialog, 10);
-      }
+      // Nothing is sent after the success screen but the leave.
+      EXPECT_LT(step_at_dialog, 10);
     }
 
     // The technician plugs the adapter back, switches the device on again and retries.

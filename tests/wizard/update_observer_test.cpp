@@ -18,7 +18,11 @@ class Recorder final : public UpdateObserver {
   void AttemptStarted(const AttemptStart& start) override {
     events.push_back("start COM" + std::to_string(start.port));
   }
+  void ProgrammingStarted(const ProgrammingStart& start) override {
+    programming_started.push_back(start.line_rate);
+  }
   void AttemptEnded(const AttemptEnd& end) override {
+    line_rate = end.line_rate;
     switch (end.outcome) {
       case AttemptOutcome::Updated:
         events.emplace_back("updated");
@@ -38,6 +42,8 @@ class Recorder final : public UpdateObserver {
     }
   }
   std::vector<std::string> events;
+  std::vector<std::uint32_t> programming_started;  // the line rate of each
+  std::uint32_t line_rate = 0;                     // the last ending's
 };
 
 // The recorder outlives the wizard, which is told of a cut-short attempt
@@ -124,8 +130,8 @@ TEST(ObserverTest, ProgramEndedDuringTheUpdateCutsTheAttemptShort) {
   EXPECT_EQ(run.recorder.events, (std::vector<std::string>{"start COM4", "cut short"}));
 }
 
-// The result screen reached, the user answers before the end of programming
-// was sent: the attempt counts as updated, once.
+// The result screen reached, the user answers before its first tick: the
+// attempt counts as updated, once.
 TEST(ObserverTest, ResultScreenLeftAtOnceCountsAsUpdated) {
   for (const bool another : {true, false}) {
     ObservedRun run;
@@ -138,6 +144,35 @@ TEST(ObserverTest, ResultScreenLeftAtOnceCountsAsUpdated) {
     }
     run.w.reset();
     EXPECT_EQ(run.recorder.events, (std::vector<std::string>{"start COM4", "updated"})) << another;
+  }
+}
+
+// The rate programming really ran at, told when it starts and again at the
+// end: the one asked for, 9600 after a fallback, none without programming.
+TEST(ObserverTest, TheLineRateIsTheOneTheLinkRunsAt) {
+  const struct {
+    const char* label;
+    std::int32_t asked;
+    std::uint8_t variant;
+    bool adapter_keeps_9600;
+    std::uint32_t line_rate;
+  } cases[] = {
+      {"9600 as always", 0, 1, false, 9600},
+      {"switched", 115200, 1, false, 115200},
+      {"the adapter keeps 9600", 115200, 1, true, 9600},
+      {"refused before programming", 115200, 5, false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ObservedRun run;
+    TFormMj& form = run.Connect({.variant = c.variant});
+    form.SetProgrammingRate(c.asked);
+    if (c.adapter_keeps_9600) run.w->serial.GiveRateInstead(kst_test::kDevicePort, 115200, 9600);
+    run.RunAndEnd(form);
+    EXPECT_EQ(run.recorder.line_rate, c.line_rate);
+    EXPECT_EQ(run.recorder.programming_started, c.line_rate == 0
+                                                    ? std::vector<std::uint32_t>{}
+                                                    : std::vector<std::uint32_t>{c.line_rate});
   }
 }
 

@@ -3,6 +3,8 @@
 // fault at each exchange of an update followed by a good second attempt.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -85,6 +87,33 @@ INSTANTIATE_TEST_SUITE_P(BothImages, FullUpdateTest,
                          [](const ::testing::TestParamInfo<ImageCase>& tested) {
                            return "Variant" + std::to_string(tested.param.variant);
                          });
+
+// The result screen's question answered at once, before the screen's first
+// tick: the loader has heard the end of programming, once, before the leave.
+TEST(ResultAnsweredAtOnceTest, TheEndOfProgrammingIsSentFirst) {
+  for (const bool another : {true, false}) {
+    SCOPED_TRACE(another ? "Yes" : "No");
+    kst_test::HeadlessWizard w;
+    sim::LoaderDevice& device = w.AddDeviceOnAdapter();
+    TFormMj& form = kst_test::StartAndConnect(w);
+    ASSERT_TRUE(
+        w.backend.RunUntil([&] { return form.Step == step::kResult; }, kst_test::kUpdateLimitMs));
+    ASSERT_TRUE(form.TimerGestionSerie.Enabled());  // its first tick has not come
+    ASSERT_TRUE(w.backend.Click(another ? form.ButtonPrecedant : form.ButtonQuitter));
+    w.backend.RunFor(1000);
+
+    const auto sent = device.BytesInLog(Direction::kToDevice);
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), sim::kEndProgramming), 1);
+    const std::vector<std::uint8_t> stamp_then_end{'7', 'E', '0', '3', sim::kEndProgramming};
+    const auto end =
+        std::search(sent.begin(), sent.end(), stamp_then_end.begin(), stamp_then_end.end());
+    EXPECT_NE(end, sent.end());
+    if (another) {
+      EXPECT_TRUE(EndsWithLeave(sent));
+      EXPECT_EQ(sent.end() - end, static_cast<std::ptrdiff_t>(stamp_then_end.size() + 4));
+    }
+  }
+}
 
 struct RefusalCase {
   const char* label;
