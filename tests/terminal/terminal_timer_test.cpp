@@ -10,6 +10,7 @@
 #include "forms/application.h"
 #include "forms/terminal/terminal_backend.h"
 #include "forms/timer.h"
+#include "platform/virtual_clock.h"
 #include "tests/terminal/terminal_fixture.h"
 
 namespace {
