@@ -56,8 +56,8 @@ class TerminalBackend final : public Backend, public UserActions {
   // driver may be null: then input ending closes the main form at once.
   TerminalBackend(platform::Clock& clock, std::ostream& out, TerminalOptions options,
                   InputWait& wait, Driver* driver);
-  // On a manual clock (virtual time): reading the clock lets no time pass, as reading the
-  // system's counter does not.
+  // On a manual clock (virtual time): reading the clock lets no time pass,
+  // as reading the system's counter does not.
   TerminalBackend(platform::ManualClock& clock, std::ostream& out, TerminalOptions options,
                   InputWait& wait, Driver* driver);
 
