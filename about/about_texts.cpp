@@ -1,9 +1,9 @@
 #include "about/about_texts.h"
 
-#include "forms/cp1252.h"
+#include "text/cp1252.h"
 
 // Written in UTF-8; each text compiles to its Windows-1252 bytes.
-using forms::operator""_cp1252;
+using text::operator""_cp1252;
 
 // The maker's contact details, spliced into the texts at compile time (the
 // converted literal is the whole concatenation). Fictional, as the support

@@ -1,8 +1,8 @@
 #pragma once
-// The about box's texts, [French, English] each, Windows-1252 like the
-// wizard's catalogue, and the targets of its two link labels.
+// The about box's texts, [French, English] each, written like the wizard's
+// catalogue (text/text_pair.h), and the targets of its two link labels.
 
-#include "wizard/text_catalogue.h"
+#include "text/text_pair.h"
 
 extern const TextPair AboutCaption;
 extern const TextPair AboutButtonOk;

@@ -1,39 +1,18 @@
 #include "app/read_language_setting.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <string>
+
+#include "text/text.h"
+
+using text::StrToIntDef;
+using text::Trim;
 
 namespace {
 
 constexpr std::uint32_t kDirectorySizeDeclared = 198;  // of a 200-byte buffer
 constexpr std::uint32_t kMaxFileBytes = 200;
-
-// Removes blanks and control characters (codes up to 32) from both ends.
-std::string Trim(const std::string& text) {
-  const auto is_space = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-  const auto first = std::find_if_not(text.begin(), text.end(), is_space);
-  const auto last = std::find_if_not(text.rbegin(), text.rend(), is_space).base();
-  return first < last ? std::string(first, last) : std::string();
-}
-
-// An optionally signed decimal integer that fits in an int, else 0.
-int StrToIntDef0(const std::string& text) {
-  std::size_t i = 0;
-  const bool negative = !text.empty() && text[0] == '-';
-  if (!text.empty() && (text[0] == '-' || text[0] == '+')) i = 1;
-  if (i == text.size()) return 0;
-  long long value = 0;
-  for (; i < text.size(); ++i) {
-    if (text[i] < '0' || text[i] > '9') return 0;
-    value = value * 10 + (text[i] - '0');
-    if (value > static_cast<long long>(INT_MAX) + 1) return 0;
-  }
-  if (negative) value = -value;
-  if (value > INT_MAX) return 0;
-  return static_cast<int>(value);
-}
 
 }  // namespace
 
@@ -68,6 +47,7 @@ int ReadLanguageSetting(platform::SystemServices& system) {
   const long long semicolon = position(';');
   const long long value_length = semicolon - equals - 1;
   if (value_length < 1) return 0;
-  return StrToIntDef0(
-      Trim(text.substr(static_cast<std::size_t>(equals), static_cast<std::size_t>(value_length))));
+  return StrToIntDef(
+      Trim(text.substr(static_cast<std::size_t>(equals), static_cast<std::size_t>(value_length))),
+      0);
 }

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "forms/text.h"
+#include "text/text.h"
 
 namespace forms {
 
 int CompareText(const std::string& a, const std::string& b) {
-  const std::string upper_a = AnsiUpperCase(a);
-  const std::string upper_b = AnsiUpperCase(b);
+  const std::string upper_a = text::AnsiUpperCase(a);
+  const std::string upper_b = text::AnsiUpperCase(b);
   return upper_a.compare(upper_b);
 }
 

@@ -24,4 +24,14 @@ class Clock {
   }
 };
 
+// A clock whose time passes only when told to, as in a simulation: the
+// headless and terminal backends read it without letting time pass and move
+// it on to the next tick themselves.
+class ManualClock : public Clock {
+ public:
+  // The current time, without letting any pass.
+  virtual std::uint32_t Now() const = 0;
+  virtual void Advance(std::uint32_t milliseconds) = 0;
+};
+
 }  // namespace platform

@@ -12,7 +12,7 @@
 
 namespace platform {
 
-class VirtualClock final : public Clock {
+class VirtualClock final : public ManualClock {
  public:
   explicit VirtualClock(std::uint32_t start = 0) : now_(start) {}
 
@@ -23,9 +23,8 @@ class VirtualClock final : public Clock {
     }
   }
 
-  // The current time, without letting any pass.
-  std::uint32_t Now() const { return now_; }
-  void Advance(std::uint32_t milliseconds) { now_ += milliseconds; }
+  std::uint32_t Now() const override { return now_; }
+  void Advance(std::uint32_t milliseconds) override { now_ += milliseconds; }
 
  private:
   std::uint32_t now_;  // wraps modulo 2^32 like the system's tick counter

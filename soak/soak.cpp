@@ -9,8 +9,8 @@
 #include "about/Boiteapropos.h"
 #include "forms/application.h"
 #include "forms/headless/headless_backend.h"
-#include "forms/text.h"
 #include "testkit/simulated_machine.h"
+#include "text/text.h"
 #include "wizard/Tformmj.h"
 #include "wizard/text_catalogue.h"
 
@@ -389,7 +389,7 @@ void Soak::RunOne() {
     } else if (already_updated) {
       if (dialogs_now.size() != 2 ||
           dialogs_now[1].request.text !=
-              forms::Format(MsgAlreadyUpdated[0], CP04::DeviceName(), CP04::DeviceName()))
+              text::Format(MsgAlreadyUpdated[0], CP04::DeviceName(), CP04::DeviceName()))
         problem("the retry on an updated device did not say so");
     } else if (dialogs_now.size() != 1 || form.Step != step::kResult) {
       problem("the retry on a healthy device failed");

@@ -2,7 +2,7 @@
 # firmware images, turned into C++ tables at build time.
 
 add_library(kst_catalogue STATIC ${CMAKE_CURRENT_LIST_DIR}/text_catalogue.cpp)
-target_link_libraries(kst_catalogue PUBLIC kst_forms kst_options)
+target_link_libraries(kst_catalogue PUBLIC kst_forms kst_text kst_options)
 
 set(kst_firmware_hex ${PROJECT_SOURCE_DIR}/resources/firmware_a.hex
                      ${PROJECT_SOURCE_DIR}/resources/firmware_b.hex)

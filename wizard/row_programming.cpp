@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "forms/application.h"
-#include "forms/text.h"
 #include "link/result_names.h"
+#include "text/text.h"
 #include "wizard/Tformmj.h"
 #include "wizard/device_check.h"
 #include "wizard/firmware_images.h"
@@ -87,7 +87,7 @@ bool TFormMj::ProgramNextRow() {
     return false;
   }
 
-  LabelBarreProgression.SetCaption(forms::Format(
+  LabelBarreProgression.SetCaption(text::Format(
       ProgrammingProgress[Language], static_cast<double>(row_index) / row_count * 100.0));
   ProgressBarProgrammation.SetPosition(row_index + 1);
 

@@ -1,9 +1,9 @@
 #include "wizard/text_catalogue.h"
 
-#include "forms/cp1252.h"
+#include "text/cp1252.h"
 
 // Written in UTF-8; each text compiles to its Windows-1252 bytes.
-using forms::operator""_cp1252;
+using text::operator""_cp1252;
 
 const TextPair LanguageNames = {"Français"_cp1252, "English"_cp1252};
 

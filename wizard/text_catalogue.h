@@ -1,14 +1,9 @@
 #pragma once
 // Every text the wizard window and its message boxes show, in French and in
-// English. Texts are single-byte Windows-1252 strings (written in UTF-8 in
-// the source and converted when compiled); those holding placeholders are
-// printf-style formats (%s device name, %i, %.1f, %010lu, %%). Select with
-// the language index: Key[Language], 0 French, 1 English.
+// English (text/text_pair.h tells how a pair is written and selected).
 
 #include "forms/message_dlg.h"
-
-// Index 0 French, index 1 English.
-using TextPair = const char* const[2];
+#include "text/text_pair.h"
 
 // "Français" and "English", the same whatever the current language.
 extern const TextPair LanguageNames;

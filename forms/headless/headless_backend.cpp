@@ -15,7 +15,7 @@ bool Usable(const Control& control) {
 
 }  // namespace
 
-HeadlessBackend::HeadlessBackend(platform::VirtualClock& clock)
+HeadlessBackend::HeadlessBackend(platform::ManualClock& clock)
     : clock_(clock), queue_([&clock] { return clock.Now(); }) {}
 
 void HeadlessBackend::AttachForm(Form& form) {

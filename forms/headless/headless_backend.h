@@ -1,7 +1,8 @@
 #pragma once
-// A backend without a display, for tests. Time is a VirtualClock that moves
-// only inside RunFor/RunUntil; message boxes and modal forms are answered by
-// the test; text width follows a fixed rule so geometry can be checked.
+// A backend without a display, for tests. Time is a manual clock (the tests
+// give their virtual clock) that moves only inside RunFor/RunUntil; message
+// boxes and modal forms are answered by the test; text width follows a fixed
+// rule so geometry can be checked.
 //
 // Text width: every byte is (font height in pixels + 1) / 2 pixels wide,
 // one more when the font is bold (8 pt: 6 pixels a byte).
@@ -19,7 +20,7 @@
 #include "forms/event_queue.h"
 #include "forms/label.h"
 #include "forms/list_box.h"
-#include "platform/virtual_clock.h"
+#include "platform/clock.h"
 
 namespace forms {
 
@@ -39,9 +40,9 @@ class HeadlessBackend final : public Backend {
   // Acts as the user while the application's loop runs; the loop ends when it returns.
   using LoopHandler = std::function<void()>;
 
-  explicit HeadlessBackend(platform::VirtualClock& clock);
+  explicit HeadlessBackend(platform::ManualClock& clock);
 
-  platform::VirtualClock& Clock() { return clock_; }
+  platform::ManualClock& Clock() { return clock_; }
 
   // Handles everything ready now, then lets time pass up to ms, handling
   // ticks and messages as they come due.
@@ -81,7 +82,7 @@ class HeadlessBackend final : public Backend {
  private:
   void DispatchReady();
 
-  platform::VirtualClock& clock_;
+  platform::ManualClock& clock_;
   EventQueue queue_;
   std::deque<ModalResult> answers_;
   DialogHandler dialog_handler_;

@@ -76,7 +76,7 @@ TerminalBackend::TerminalBackend(platform::Clock& clock, std::ostream& out, Term
                                  InputWait& wait, Driver* driver)
     : TerminalBackend([&clock] { return clock.GetTickCount(); }, out, options, wait, driver) {}
 
-TerminalBackend::TerminalBackend(platform::VirtualClock& clock, std::ostream& out,
+TerminalBackend::TerminalBackend(platform::ManualClock& clock, std::ostream& out,
                                  TerminalOptions options, InputWait& wait, Driver* driver)
     : TerminalBackend([&clock] { return clock.Now(); }, out, options, wait, driver) {}
 

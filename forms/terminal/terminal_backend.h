@@ -24,7 +24,6 @@
 #include "forms/event_queue.h"
 #include "forms/terminal/screen.h"
 #include "platform/clock.h"
-#include "platform/virtual_clock.h"
 
 namespace forms {
 
@@ -57,9 +56,9 @@ class TerminalBackend final : public Backend, public UserActions {
   // driver may be null: then input ending closes the main form at once.
   TerminalBackend(platform::Clock& clock, std::ostream& out, TerminalOptions options,
                   InputWait& wait, Driver* driver);
-  // On virtual time: reading the clock lets no time pass, as reading the
-  // system's counter does not.
-  TerminalBackend(platform::VirtualClock& clock, std::ostream& out, TerminalOptions options,
+  // On a manual clock (virtual time): reading the clock lets no time pass,
+  // as reading the system's counter does not.
+  TerminalBackend(platform::ManualClock& clock, std::ostream& out, TerminalOptions options,
                   InputWait& wait, Driver* driver);
 
   // The user's actions, shown as they are done ("-> Suivant"); each acts

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "testkit/headless_wizard.h"
+#include "wizard/text_catalogue.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 
 #include "forms/headless/headless_backend.h"
 #include "forms/timer.h"
+#include "platform/virtual_clock.h"
 
 namespace forms {
 namespace {

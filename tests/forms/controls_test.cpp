@@ -9,6 +9,7 @@
 #include "forms/label.h"
 #include "forms/list_box.h"
 #include "forms/progress_bar.h"
+#include "platform/virtual_clock.h"
 
 namespace forms {
 namespace {

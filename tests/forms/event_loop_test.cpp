@@ -9,6 +9,7 @@
 #include "forms/headless/headless_backend.h"
 #include "forms/message_dlg.h"
 #include "forms/timer.h"
+#include "platform/virtual_clock.h"
 
 namespace forms {
 namespace {

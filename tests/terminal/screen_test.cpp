@@ -7,6 +7,7 @@
 #include "forms/edit.h"
 #include "forms/headless/headless_backend.h"
 #include "forms/label.h"
+#include "platform/virtual_clock.h"
 
 namespace {
 

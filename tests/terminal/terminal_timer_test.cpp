@@ -11,6 +11,7 @@
 #include "forms/progress_bar.h"
 #include "forms/terminal/terminal_backend.h"
 #include "forms/timer.h"
+#include "platform/virtual_clock.h"
 #include "tests/terminal/terminal_fixture.h"
 
 namespace {

@@ -1,12 +1,12 @@
-#include "forms/text.h"
+#include "text/text.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "forms/cp1252.h"
+#include "text/cp1252.h"
 
-namespace forms {
+namespace text {
 namespace {
 
 TEST(TextTest, TrimRemovesBlanksAndControlCharactersAtBothEnds) {
@@ -98,4 +98,4 @@ TEST(Cp1252Test, UnmappableOrMalformedUtf8BecomesQuestionMarks) {
 }
 
 }  // namespace
-}  // namespace forms
+}  // namespace text

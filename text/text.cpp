@@ -1,11 +1,11 @@
-#include "forms/text.h"
+#include "text/text.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <limits>
 #include <vector>
 
-namespace forms {
+namespace text {
 
 std::string Trim(const std::string& text) {
   auto is_blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
@@ -73,4 +73,4 @@ std::string Format(const char* format, ...) {
   return out;
 }
 
-}  // namespace forms
+}  // namespace text

@@ -1,6 +1,6 @@
-#include "forms/cp1252.h"
+#include "text/cp1252.h"
 
-namespace forms {
+namespace text {
 namespace {
 
 char32_t CodePointOf(unsigned char byte) {
@@ -51,4 +51,4 @@ std::string Utf8ToCp1252(std::string_view text) {
   return out;
 }
 
-}  // namespace forms
+}  // namespace text
