@@ -50,6 +50,14 @@ std::string SerialNumberText(const std::optional<std::uint32_t>& serial) {
   return text;
 }
 
+// The advice's lines joined, for one field of the history.
+std::string OneLine(std::string text) {
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at))
+    text.replace(at, 1, "; ");
+  return text;
+}
+
 // The rate programming ran at; before programming, the line's (9600) while
 // the port was open; none when the device never answered.
 std::string LineRate(const AttemptEnd& end, const CP04* link) {
@@ -97,8 +105,8 @@ void ServiceReport::AttemptEnded(const AttemptEnd& end) {
     if (PortRefused(end))
       lines = Describe(end.operation) + ": " + DescribeResult(end.link_result) + "\n";
     const std::uint32_t error = PortRefused(end) ? static_cast<std::uint32_t>(end.link_result) : 0;
-    if (const std::string advice = system_.PortAdvice(start_.port, error); !advice.empty())
-      lines += advice + "\n";
+    port_advice_ = system_.PortAdvice(start_.port, error);
+    if (!port_advice_.empty()) lines += port_advice_ + "\n";
     errors_ << lines << std::flush;
   }
   // The loader had started taking the image: what it holds now is neither
@@ -128,7 +136,9 @@ void ServiceReport::Record(const AttemptEnd& end) {
       .outcome = Outcome(end),
       .seconds = seconds,
       .reinstall = reinstall_ ? "reinstall" : "",
-      .rate = LineRate(end, link_)};
+      .rate = LineRate(end, link_),
+      .port_advice = OneLine(port_advice_)};
+  port_advice_.clear();
   const std::string path = HistoryPath(system_);
   // The update goes on whatever becomes of its record; the user hears of it once.
   if ((path.empty() || !system_.AppendToFile(path, HistoryLine(entry), HistoryHead())) &&

@@ -61,6 +61,7 @@ class ServiceReport final : public forms::Driver, public UpdateObserver {
   std::time_t started_at_ = 0;
   std::uint32_t started_tick_ = 0;
   std::string failure_line_;  // printed once the failure's box has been answered
+  std::string port_advice_;   // the system's, for the history, after a power-on time-out
   bool history_warned_ = false;
   bool reinstall_ = false;
   bool recording_ = true;

@@ -10,9 +10,9 @@
 
 namespace {
 
-constexpr std::array<const char*, 10> kHeads = {
-    "Date and time", "Port",    "Serial number", "Variant",   "Version",
-    "Image",         "Outcome", "Seconds",       "Reinstall", "Line rate"};
+constexpr std::array<const char*, 11> kHeads = {
+    "Date and time", "Port",    "Serial number", "Variant",   "Version",    "Image",
+    "Outcome",       "Seconds", "Reinstall",     "Line rate", "Port advice"};
 
 std::string CsvField(const std::string& text) {
   if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
@@ -57,7 +57,7 @@ std::string HistoryLine(const HistoryEntry& entry) {
   std::string line = CsvField(entry.when);
   for (const std::string* field :
        {&entry.port, &entry.serial_number, &entry.variant, &entry.version_before, &entry.image,
-        &entry.outcome, &entry.seconds, &entry.reinstall, &entry.rate}) {
+        &entry.outcome, &entry.seconds, &entry.reinstall, &entry.rate, &entry.port_advice}) {
     line += ',' + CsvField(*field);
   }
   return line + "\n";

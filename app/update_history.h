@@ -4,10 +4,12 @@
 // it as a table. Columns: local date and time (ISO 8601 with the offset),
 // port, serial number (10 digits, as the screen shows it), variant, version
 // before, image, outcome, duration in seconds, then "reinstall" when run
-// with --reinstall and the line rate the link was at when the attempt
-// ended (empty when the device never answered). What the device check had
-// not read yet is left empty. Files written before the last two columns
-// and the head line read the same.
+// with --reinstall, the line rate programming ran at (before programming,
+// the line's; empty when the device never answered) and, for a power-on
+// time-out, what the system tells of the port (the group that may open it,
+// the program holding it), its lines joined by "; ". What the device check
+// had not read yet is left empty. Files written before the last three
+// columns and the head line read the same.
 
 #include <ctime>
 #include <ostream>
@@ -27,6 +29,7 @@ struct HistoryEntry {
   std::string seconds;
   std::string reinstall;
   std::string rate;
+  std::string port_advice;
 };
 
 // The history file's path; empty when the user has no data folder.

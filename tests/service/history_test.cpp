@@ -13,23 +13,26 @@
 namespace {
 
 TEST(HistoryTest, FieldsComeBackAsWritten) {
-  const HistoryEntry entry{.when = "2026-12-12T14:05:09+01:00",
-                           .port = "COM4",
-                           .serial_number = "412345678",
-                           .variant = "",
-                           .version_before = "3.4",
-                           .image = "A",
-                           .outcome = "transmission failure: WriteProgramWord, row 123: \"x\"",
-                           .seconds = "41.5",
-                           .reinstall = "reinstall",
-                           .rate = "115200"};
+  const HistoryEntry entry{
+      .when = "2026-12-12T14:05:09+01:00",
+      .port = "COM4",
+      .serial_number = "412345678",
+      .variant = "",
+      .version_before = "3.4",
+      .image = "A",
+      .outcome = "transmission failure: WriteProgramWord, row 123: \"x\"",
+      .seconds = "41.5",
+      .reinstall = "reinstall",
+      .rate = "115200",
+      .port_advice = "add yourself to the group \"dialout\", then log in again"};
   const std::string line = HistoryLine(entry);
   ASSERT_EQ(line.back(), '\n');
   EXPECT_EQ(line.find('\n'), line.size() - 1);
-  EXPECT_EQ(HistoryFields(line.substr(0, line.size() - 1)),
-            (std::vector<std::string>{entry.when, entry.port, entry.serial_number, entry.variant,
-                                      entry.version_before, entry.image, entry.outcome,
-                                      entry.seconds, entry.reinstall, entry.rate}));
+  EXPECT_EQ(
+      HistoryFields(line.substr(0, line.size() - 1)),
+      (std::vector<std::string>{entry.when, entry.port, entry.serial_number, entry.variant,
+                                entry.version_before, entry.image, entry.outcome, entry.seconds,
+                                entry.reinstall, entry.rate, entry.port_advice}));
 }
 
 TEST(HistoryTest, LocalTimeCarriesItsOffset) {
@@ -66,7 +69,7 @@ TEST(HistoryTest, PrintsATableOrSaysThereIsNone) {
   EXPECT_EQ(PrintHistory(system, out, errors), 0);
   EXPECT_EQ(out.str(),
             "Date and time              Port   Serial number  Variant  Version  Image  "
-            "Outcome              Seconds  Reinstall  Line rate\n"
+            "Outcome              Seconds  Reinstall  Line rate  Port advice\n"
             "2026-12-12T14:05:09+01:00  COM4   412345678      1        3.4      A      "
             "updated              41.5\n"
             "2026-12-12T14:07:00+01:00  COM33                                          "

@@ -54,7 +54,7 @@ TEST_P(HistoryRunTest, EachAttemptLeavesOneLineWithWhatWasRead) {
   const auto rows = HistoryRows(run);
   ASSERT_EQ(rows.size(), 1U) << run.system.files[HistoryPath(run.system)];
   const auto& row = rows[0];
-  ASSERT_EQ(row.size(), 10U);
+  ASSERT_EQ(row.size(), 11U);
   EXPECT_EQ(row[0], LocalTimestamp(1796997909));
   EXPECT_EQ(row[1], "COM4");
   EXPECT_EQ(std::vector<std::string>(row.begin() + 2, row.begin() + 6), c.read);
@@ -63,6 +63,7 @@ TEST_P(HistoryRunTest, EachAttemptLeavesOneLineWithWhatWasRead) {
   EXPECT_EQ(row[8], "");
   // The line rate, once the device has answered.
   EXPECT_EQ(row[9], c.faults.silent ? "" : "9600");
+  EXPECT_EQ(row[10], "");  // the system had nothing to say of the port
 
   const std::string errors = run.errors.str();
   if (c.failure_line.empty()) {
@@ -177,7 +178,7 @@ TEST(HistoryRunTest, PortThatWillNotOpenIsNamedAtOnce) {
     SCOPED_TRACE(c.label);
     TerminalRun run;
     run.system.data_directory = kDataFolder;
-    run.system.port_advice = "the system's advice";
+    run.system.port_advice = "the system's advice\nand how to mend it";
     run.service_report = true;
     if (c.held) {
       run.AddDevice();
@@ -186,13 +187,14 @@ TEST(HistoryRunTest, PortThatWillNotOpenIsNamedAtOnce) {
     run.port = 4;
     const std::uint32_t start = run.clock.Now();
     EXPECT_EQ(run.Run(""), kExitPowerOnTimeout) << run.Output();
-    EXPECT_EQ(run.errors.str(), std::string(c.line) + "the system's advice\n");
+    EXPECT_EQ(run.errors.str(), std::string(c.line) + "the system's advice\nand how to mend it\n");
     EXPECT_EQ(run.system.advised_errors, std::vector<std::uint32_t>{c.error});
     // One tick of the wait, not twenty.
     EXPECT_LT(run.clock.Now() - start, 10000u) << run.Output();
     const auto rows = HistoryRows(run);
     ASSERT_EQ(rows.size(), 1U);
     EXPECT_EQ(rows[0][6], "power-on time-out: " + std::string(c.line, std::strlen(c.line) - 1));
+    EXPECT_EQ(rows[0][10], "the system's advice; and how to mend it");
   }
 }
 
