@@ -7,9 +7,7 @@ std::string PrintableText(std::string_view text) {
   printable.reserve(text.size());
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte == '\\') {
-      printable += "\\\\";
-    } else if (byte >= 0x20 && byte < 0x7F) {
+    if (byte >= 0x20 && byte < 0x7F) {
       printable += c;
     } else {
       char escaped[8];

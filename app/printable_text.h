@@ -1,7 +1,8 @@
 #pragma once
 // Text from a file or a device made safe to print on a terminal: a control
 // byte (an escape sequence could reset or rewrite the screen) or any byte
-// outside printable ASCII is shown as \xNN, and a backslash as \\.
+// outside printable ASCII is shown as \xNN. A backslash stays as it is: it
+// is harmless on a terminal, and Windows paths are full of them.
 
 #include <string>
 #include <string_view>

@@ -126,6 +126,12 @@ bool PosixSystemServices::AppendToFile(const std::string& path, const std::strin
   std::filesystem::create_directories(std::filesystem::path(native).parent_path(), error);
   const int fd = ::open(native.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) return false;
+  // Held until close: another program's append between the look at the
+  // file's end and the write would otherwise get a line end of its own
+  // (an empty line) or a second head line. A file system without locks
+  // still gets the line.
+  while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+  }
   struct stat before {};
   char last = '\n';
   if (::fstat(fd, &before) != 0 || !S_ISREG(before.st_mode) ||

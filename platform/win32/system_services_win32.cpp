@@ -74,6 +74,14 @@ bool Win32SystemServices::AppendToFile(const std::string& path, const std::strin
                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
+  // Held until the handle closes: another program's append between the look
+  // at the file's end and the write would otherwise get a line end of its
+  // own (an empty line) or a second head line. The byte locked lies far
+  // beyond any history, so readers are never kept out; a file system
+  // without locks still gets the line.
+  OVERLAPPED lock_at{};
+  lock_at.OffsetHigh = 0x7FFFFFFF;
+  ::LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &lock_at);
   LARGE_INTEGER size{};
   char last = '\n';
   DWORD read = 0;

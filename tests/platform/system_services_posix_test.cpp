@@ -157,7 +157,7 @@ TEST_F(PosixSystem, AppendsFromTwoProcessesStayWholeLines) {
     if (children[child] == 0) {
       const std::string line = std::string(200, static_cast<char>('a' + child)) + "\n";
       bool ok = true;
-      for (int i = 0; i < kLines; ++i) ok = system_.AppendToFile(path, line, "") && ok;
+      for (int i = 0; i < kLines; ++i) ok = system_.AppendToFile(path, line, "head\n") && ok;
       ::_exit(ok ? 0 : 1);
     }
   }
@@ -166,7 +166,11 @@ TEST_F(PosixSystem, AppendsFromTwoProcessesStayWholeLines) {
     ::waitpid(child, &status, 0);
     EXPECT_EQ(status, 0);
   }
+  // One head line, whichever program made the file, and no empty line.
   std::ifstream in(path);
+  std::string head;
+  std::getline(in, head);
+  EXPECT_EQ(head, "head");
   int counts[2] = {};
   for (std::string line; std::getline(in, line);) {
     ASSERT_EQ(line.size(), 200U);
