@@ -7,24 +7,11 @@
 #include <vector>
 
 #include "link/Com_p04.h"
+#include "platform/com_name.h"
 
 namespace {
 
 constexpr std::int32_t kFastRate = 115200;
-
-// "COMn" in any case, n from 1 to 255 as the system numbers its ports; 0 otherwise.
-int ComNumber(std::string_view name) {
-  if (name.size() < 4 || name.size() > 6) return 0;
-  for (std::size_t i = 0; i < 3; ++i) {
-    if ((name[i] | 0x20) != "com"[i]) return 0;
-  }
-  int number = 0;
-  for (char c : name.substr(3)) {
-    if (c < '0' || c > '9') return 0;
-    number = number * 10 + (c - '0');
-  }
-  return number <= 255 ? number : 0;
-}
 
 // One of the loader's line rates, in decimal; 0 otherwise.
 std::int32_t LoaderRate(std::string_view text) {
@@ -154,31 +141,32 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, bool terminal) {
     } else if (word == "--help" || word == "-h") {
       result.help = true;
     } else if (word == "--yes" || word == "--no") {
-      result.front_end.yes_no_answer =
-          word == "--yes" ? forms::ModalResult::Yes : forms::ModalResult::No;
+      result.update.answer =
+          word == "--yes" ? UpdateOptions::Answer::Yes : UpdateOptions::Answer::No;
       result.front_end.terminal = true;
     } else if (word == "--lang") {
       if (text == "fr") {
-        result.language = 0;
+        result.update.language = 0;
       } else if (text == "en") {
-        result.language = 1;
+        result.update.language = 1;
       } else {
         result.error = "--lang takes fr or en";
       }
     } else if (word == "--fast") {
-      result.programming_rate = kFastRate;
+      result.update.programming_rate = kFastRate;
     } else if (word == "--baud") {
-      result.programming_rate = LoaderRate(text);
-      if (result.programming_rate == 0) result.error = "--baud takes one of the loader's rates";
+      result.update.programming_rate = LoaderRate(text);
+      if (result.update.programming_rate == 0)
+        result.error = "--baud takes one of the loader's rates";
     } else if (word == "--port") {
-      result.port = ComNumber(text);
-      if (result.port == 0) result.error = "--port takes a port name, COM1 to COM255";
+      result.update.port = platform::ParseComName(text, platform::ComCase::Any).value_or(0);
+      if (result.update.port == 0) result.error = "--port takes a port name, COM1 to COM255";
       result.front_end.terminal = true;
     } else if (word == "--reinstall") {
-      result.reinstall = true;
+      result.update.reinstall = true;
     } else if (word == "--trace") {
-      result.trace = text;
-      if (result.trace.empty()) result.error = "--trace takes a file name";
+      result.update.trace = text;
+      if (result.update.trace.empty()) result.error = "--trace takes a file name";
     } else if (word == "--info") {
       result.info = true;
     } else if (word == "--history") {
@@ -190,10 +178,11 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, bool terminal) {
     }
   }
   if (result.error.empty()) result.error = ExclusionError(seen);
-  if (result.error.empty() && result.info && result.port == 0) {
+  if (result.error.empty() && result.info && result.update.port == 0) {
     result.error = "--info needs --port COMn";
   }
   // Nobody needs to be at the window: the boxes are answered or close by themselves.
-  result.front_end.unattended = result.port != 0 && result.front_end.yes_no_answer.has_value();
+  result.front_end.unattended =
+      result.update.port != 0 && result.update.answer != UpdateOptions::Answer::Ask;
   return result;
 }

@@ -6,15 +6,12 @@
 #include <string>
 
 #include "forms/native_backend.h"
+#include "update/update_options.h"
 
 struct CommandLine {
-  forms::FrontEndOptions front_end;
-  int port = 0;                // --port: COM number to pick and start the update on; 0 for none
-  std::int32_t language = -1;  // --lang: 0 French, 1 English; -1 keeps the settings file's
-  std::int32_t programming_rate = 0;  // --fast, --baud: a loader's line rate; 0 for 9600 in ticks
+  UpdateOptions update;              // what the update is asked to do, and in which language
+  forms::FrontEndOptions front_end;  // the front end, but for the Yes/No answer (update.answer)
   bool help = false;
-  bool reinstall = false;   // --reinstall: a device with 3.5 may be programmed again
-  std::string trace;        // --trace FILE: every byte to FILE; empty for none
   bool info = false;        // --info: show the device on --port and stop
   bool history = false;     // --history: print the update history and stop
   bool no_history = false;  // --no-history: the attempts are not recorded

@@ -5,16 +5,15 @@
 #include <optional>
 
 #include "app/command_line.h"
-#include "app/device_info.h"
-#include "app/exit_status.h"
 #include "app/run_program.h"
-#include "app/service_report.h"
-#include "app/trace_file.h"
-#include "app/update_history.h"
 #include "app/wizard_driver.h"
 #include "forms/native_backend.h"
 #include "link/serial_trace.h"
-#include "wizard/Tformmj.h"
+#include "service/device_info.h"
+#include "service/history_recorder.h"
+#include "service/trace_file.h"
+#include "service/update_history.h"
+#include "wizard/outcome_table.h"
 
 namespace {
 
@@ -67,11 +66,12 @@ int ProgramEntry(int argc, const char* const* argv, const EntryPoint& entry,
   // operation of the link it follows.
   TraceFile trace_file;
   std::optional<SerialTrace> trace;
-  if (!command_line.trace.empty()) {
-    trace_file = OpenTraceFile(command_line.trace, HistoryPath(services.system));
+  const UpdateOptions& options = command_line.update;
+  if (!options.trace.empty()) {
+    trace_file = OpenTraceFile(options.trace, HistoryPath(services.system));
     if (!trace_file.stream) {
       entry.show_usage(std::string(kApplicationTitle) + ": cannot write the trace to " +
-                           command_line.trace + ": " + trace_file.error + "\n",
+                           options.trace + ": " + trace_file.error + "\n",
                        true, unattended);
       return kExitStartUpError;
     }
@@ -84,34 +84,28 @@ int ProgramEntry(int argc, const char* const* argv, const EntryPoint& entry,
     const auto report = entry.open_report();
     const int status = ShowDeviceInfo(
         traced,
-        DeviceInfoOptions{.port = command_line.port,
-                          .reinstall = command_line.reinstall,
+        DeviceInfoOptions{.update = options,
                           .live = report->Live(),
-                          .link_ready =
-                              [&trace](CP04& link) {
-                                if (trace) trace->Follow(link);
-                              },
+                          .trace = trace ? &*trace : nullptr,
                           .interrupted = [&report] { return report->Interrupted(); }},
         report->Stream());
-    ReportTraceLoss(trace_file.stream.get(), command_line.trace, report->Stream());
+    ReportTraceLoss(trace_file.stream.get(), options.trace, report->Stream());
     report->Finished(status != kExitUpdated);
     return status;
   }
 
-  WizardDriver driver(command_line.port, front_end_clock, services.system, std::cerr);
-  ServiceReport service_report(driver, services.clock, services.system, std::cerr);
-  service_report.SetReinstall(command_line.reinstall);
-  service_report.SetRecording(!command_line.no_history && !HistoryOffInEnvironment());
+  WizardDriver driver(options.port, front_end_clock, services.system, std::cerr);
+  HistoryRecorder history(services.clock, services.system, std::cerr, options.reinstall);
+  history.SetRecording(!command_line.no_history && !HistoryOffInEnvironment());
   forms::FrontEndOptions front_end = command_line.front_end;
-  front_end.driver = &service_report;
+  if (options.answer != UpdateOptions::Answer::Ask) {
+    front_end.yes_no_answer = options.answer == UpdateOptions::Answer::Yes ? forms::ModalResult::Yes
+                                                                           : forms::ModalResult::No;
+  }
+  front_end.driver = &driver;
   const auto backend = forms::CreateNativeBackend(front_end_clock, front_end);
-  if (std::ostream* text_output = backend->TextOutput()) service_report.SetNotices(*text_output);
-  RunProgram(*backend, traced, command_line.language, &service_report,
-             command_line.programming_rate, [&](TFormMj& wizard) {
-               wizard.SetReinstall(command_line.reinstall);
-               service_report.FollowLink(wizard.Link);
-               if (trace) trace->Follow(wizard.Link);
-             });
-  ReportTraceLoss(trace_file.stream.get(), command_line.trace, std::cerr);
+  if (std::ostream* text_output = backend->TextOutput()) driver.SetNotices(*text_output);
+  RunProgram(*backend, traced, options, {&driver, &history}, trace ? &*trace : nullptr);
+  ReportTraceLoss(trace_file.stream.get(), options.trace, std::cerr);
   return driver.ExitStatus();
 }

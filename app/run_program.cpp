@@ -8,23 +8,22 @@
 #include "wizard/Tformmj.h"
 #include "wizard/text_catalogue.h"
 
-int RunProgram(forms::Backend& backend, platform::Services& services, std::int32_t language,
-               UpdateObserver* observer, std::int32_t programming_rate,
-               const std::function<void(TFormMj&)>& prepare) {
+int RunProgram(forms::Backend& backend, platform::Services& services, const UpdateOptions& options,
+               std::initializer_list<UpdateObserver*> observers, SerialTrace* trace) {
   forms::Application application(backend);
   try {
     application.SetTitle(kApplicationTitle);
     application.SetDialogTexts(MessageBoxTexts());
-    application.CreateForm(FormMj, services);
-    FormMj->SetUpdateObserver(observer);
-    application.CreateForm(FormAPropos, services.system);
-    FormMj->SetLanguage(ReadLanguageSetting(services.system));
-    FormMj->SetLanguage(language);
-    FormMj->SetProgrammingRate(programming_rate);
     // Read as text, the run names a port that cannot be opened at once; the
     // window keeps its wait and its box.
-    FormMj->SetEndWaitOnPortFailure(backend.TextOutput() != nullptr);
-    if (prepare) prepare(*FormMj);
+    UpdateOptions update = options;
+    update.end_wait_on_port_failure = backend.TextOutput() != nullptr;
+    application.CreateForm(FormMj, services, update);
+    for (UpdateObserver* observer : observers) FormMj->AddUpdateObserver(*observer);
+    if (trace != nullptr) trace->Follow(FormMj->Link);
+    application.CreateForm(FormAPropos, services.system);
+    FormMj->SetLanguage(ReadLanguageSetting(services.system));
+    FormMj->SetLanguage(options.language);
     application.Run();
   } catch (const std::exception& error) {
     application.ShowException(error.what());

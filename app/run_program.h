@@ -2,24 +2,22 @@
 // The program's start-up, on whatever backend and platform it is given:
 // both forms, the language from the settings file, the message loop, and
 // the error box for any failure that escapes them. Returns 0 on every path.
-// language: one chosen on the command line, given to the wizard after the
-// settings file's; -1 (which the wizard ignores) when none was. observer:
-// told how the wizard's update attempts go, when not null.
-// programming_rate: the line rate to program at, 0 for the loader's 9600.
-// prepare: given the wizard once it exists, before the loop starts, when
-// not empty.
+// options: what the command line asks of the update, handed to the wizard
+// as it is made; its language, when one was chosen, is given to the wizard
+// after the settings file's. observers: told how the wizard's update
+// attempts go, in this order. trace: follows the wizard's link, when there
+// is one.
 
-#include <cstdint>
-#include <functional>
+#include <initializer_list>
 
 #include "forms/backend.h"
+#include "link/serial_trace.h"
 #include "platform/services.h"
+#include "update/update_options.h"
 #include "wizard/update_observer.h"
 
 inline constexpr const char* kApplicationTitle = "Kst90VIIMj3_5Daz";
 
-class TFormMj;
-
-int RunProgram(forms::Backend& backend, platform::Services& services, std::int32_t language = -1,
-               UpdateObserver* observer = nullptr, std::int32_t programming_rate = 0,
-               const std::function<void(TFormMj&)>& prepare = {});
+int RunProgram(forms::Backend& backend, platform::Services& services,
+               const UpdateOptions& options = {},
+               std::initializer_list<UpdateObserver*> observers = {}, SerialTrace* trace = nullptr);

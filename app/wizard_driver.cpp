@@ -1,9 +1,9 @@
 #include "app/wizard_driver.h"
 
-#include "app/exit_status.h"
-#include "app/run_program.h"
+#include "link/result_names.h"
 #include "platform/serial_api.h"
 #include "wizard/Tformmj.h"
+#include "wizard/outcome_table.h"
 
 WizardDriver::WizardDriver(int port, platform::Clock& clock, platform::SystemServices& system,
                            std::ostream& errors)
@@ -61,8 +61,10 @@ bool WizardDriver::Act(forms::Form& form, forms::UserActions& user) {
 }
 
 void WizardDriver::Answered(const forms::DialogRequest& request, forms::ModalResult /*answer*/) {
-  // The application's own error box, captioned with the program's title.
-  if (request.caption == kApplicationTitle) status_ = kExitStartUpError;
+  if (request.application_error) status_ = kExitStartUpError;
+  if (failure_line_.empty()) return;
+  errors_ << failure_line_;
+  failure_line_.clear();
 }
 
 bool WizardDriver::MayClose(forms::Form& /*form*/) {
@@ -74,7 +76,31 @@ void WizardDriver::AttemptStarted(const AttemptStart& /*start*/) {
   status_ = kExitQuit;  // until the attempt ends: quitting now cuts it short
 }
 
+void WizardDriver::ProgrammingStarted(const ProgrammingStart& start) {
+  if (start.asked_rate == 0 || start.line_rate == static_cast<std::uint32_t>(start.asked_rate))
+    return;
+  *notices_ << "The line could not be switched to " << start.asked_rate << " baud: programming at "
+            << start.line_rate << " baud.\n"
+            << std::flush;
+}
+
 void WizardDriver::AttemptEnded(const AttemptEnd& end) {
   attempt_underway_ = false;
-  status_ = ExitStatusOf(end);
+  status_ = RowOf(end.outcome).exit_status;
+  if (end.outcome == Outcome::LinkFailure) {
+    failure_line_ = Describe(end.operation) + ": " + DescribeResult(end.link_result) + "\n";
+  } else if (end.outcome == Outcome::PowerOnTimeout) {
+    // Said before the box, which can only guess at a cable or the power.
+    std::string lines;
+    if (end.PortRefused())
+      lines = Describe(end.operation) + ": " + DescribeResult(end.link_result) + "\n";
+    if (!end.port_advice.empty()) lines += end.port_advice + "\n";
+    errors_ << lines << std::flush;
+  }
+  // The loader had started taking the image: what it holds now is neither
+  // the old firmware nor the new.
+  if (end.outcome == Outcome::CutShort && end.loader_state == kLoaderProgramming) {
+    errors_ << "The update was cut short during programming: the " << CP04::DeviceName()
+            << " now holds a partial image and must be updated again.\n";
+  }
 }

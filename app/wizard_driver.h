@@ -1,13 +1,18 @@
 #pragma once
-// The program's driver and outcome tracker. With a port given, it goes
-// through steps 1 to 6 as the user would (Next, the port's entry, Next,
-// Connection); it keeps the run going while an update attempt works by
-// itself, even once the input has ended; and it follows, as the wizard's
-// update observer, how the last attempt ended, for the exit status.
+// The program's driver when it runs from the command line. With a port
+// given, it goes through steps 1 to 6 as the user would (Next, the port's
+// entry, Next, Connection); it keeps the run going while an update attempt
+// works by itself, even once the input has ended; and, as one of the
+// wizard's update observers, it keeps the exit status of the last attempt
+// (wizard/outcome_table.h) and tells what the window's boxes cannot: the
+// failing operation after a transmission failure's box, what stood in the
+// way of a power-on wait, a line rate that could not be had, and a device
+// left with a partial image.
 
 #include <cstdint>
 #include <optional>
 #include <ostream>
+#include <string>
 
 #include "forms/driver.h"
 #include "platform/clock.h"
@@ -17,9 +22,13 @@
 class WizardDriver final : public forms::Driver, public UpdateObserver {
  public:
   // port: the COM number to launch the update on, 0 for none; errors: where
-  // a port that does not show up is reported, with the system's advice.
+  // failures are told, with the system's advice.
   WizardDriver(int port, platform::Clock& clock, platform::SystemServices& system,
                std::ostream& errors);
+
+  // Where a line rate that could not be had is told (errors until then):
+  // the terminal's own output, among its screens.
+  void SetNotices(std::ostream& notices) { notices_ = &notices; }
 
   bool Act(forms::Form& form, forms::UserActions& user) override;
   void Shown(forms::Form& /*form*/) override {}
@@ -27,9 +36,10 @@ class WizardDriver final : public forms::Driver, public UpdateObserver {
   bool MayClose(forms::Form& form) override;
 
   void AttemptStarted(const AttemptStart& start) override;
+  void ProgrammingStarted(const ProgrammingStart& start) override;
   void AttemptEnded(const AttemptEnd& end) override;
 
-  // The exit status (app/exit_status.h), once the run is over.
+  // The exit status (wizard/outcome_table.h), once the run is over.
   int ExitStatus() const { return status_; }
 
   // How long the port's entry may take to show up on the port step.
@@ -40,8 +50,10 @@ class WizardDriver final : public forms::Driver, public UpdateObserver {
   platform::Clock& clock_;
   platform::SystemServices& system_;
   std::ostream& errors_;
+  std::ostream* notices_ = &errors_;
   bool launching_;
   bool attempt_underway_ = false;
   std::optional<std::uint32_t> port_wait_start_;
+  std::string failure_line_;  // told once the failure's box has been answered
   int status_;
 };

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "wizard/firmware_images.h"
+#include "update/firmware_images.h"
 
 namespace bench {
 

@@ -23,7 +23,7 @@
 #include "bench/child.h"
 #include "bench/floors.h"
 #include "bench/idle_latency.h"
-#include "wizard/firmware_images.h"
+#include "update/firmware_images.h"
 #include "wizard/step_table.h"
 
 namespace fs = std::filesystem;

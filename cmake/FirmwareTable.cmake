@@ -42,7 +42,7 @@ read_image("${IMAGE_B}" rows_b count_b)
 math(EXPR start_b "${count_a} + 1")
 
 file(WRITE "${OUTPUT}.tmp" "// Generated from the firmware images by cmake/FirmwareTable.cmake; do not edit.
-#include \"wizard/firmware_images.h\"
+#include \"update/firmware_images.h\"
 
 const ImageRow FirmwareRows[] = {
 ${rows_a}    \"\",

@@ -34,6 +34,7 @@ void Application::ShowException(const std::string& message) {
   request.kind = MsgDlgType::Error;
   request.buttons = MsgDlgButtons::Ok;
   request.button_labels = DialogButtons(dialog_texts_, MsgDlgButtons::Ok);
+  request.application_error = true;
   backend_.ShowDialog(request);
 }
 

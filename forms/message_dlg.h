@@ -22,6 +22,7 @@ struct DialogRequest {
   MsgDlgButtons buttons = MsgDlgButtons::Ok;
   // Button labels with their results, in display order.
   std::vector<std::pair<std::string, ModalResult>> button_labels;
+  bool application_error = false;  // the application's error box (Application::ShowException)
 };
 
 // The message boxes' own texts, Windows-1252.

@@ -4,11 +4,12 @@
 
 #include "link/Com_p04.h"
 #include "link/baud_divisors.h"
+#include "link/loader_map.h"
 
 namespace {
 
-constexpr std::uint8_t kCmdSetBaudRate = 158;
-constexpr std::int32_t kAck = 132;
+using loader::kAck;
+using loader::kCmdSetBaudRate;
 constexpr std::uint32_t kLoaderRate = link_rates::kDefaultDivisor.rate;
 constexpr std::uint64_t kRateTolerancePercent = 2;  // what both ends' clocks may differ by
 

@@ -4,35 +4,15 @@
 
 #include "link/Com_p04.h"
 #include "link/baud_divisors.h"
+#include "link/loader_map.h"
 
 namespace {
 
-// Command bytes of the loader.
-constexpr std::uint8_t kCmdWakeUp = 128;
-constexpr std::uint8_t kCmdUnlock = 131;
-constexpr std::uint8_t kCmdReadIdentity = 134;
-constexpr std::uint8_t kCmdReadVariant = 135;
-constexpr std::uint8_t kCmdReadDataByte = 137;
-constexpr std::uint8_t kCmdWriteDataByte = 139;
-constexpr std::uint8_t kCmdWriteProgramWord = 141;
-constexpr std::uint8_t kCmdStartProgramming = 144;
-constexpr std::uint8_t kCmdEndProgramming = 145;
-constexpr std::uint8_t kCmdSetBaudRate = 158;
-constexpr std::uint8_t kCmdLeave = 4;
+// The loader's bytes and memory map, named as in link/loader_map.h.
+using namespace loader;  // NOLINT(google-build-using-namespace)
 
-// Status bytes of the loader.
-constexpr std::int32_t kReady = 129;
-constexpr std::int32_t kAck = 132;
-constexpr std::int32_t kGiveUp = 133;  // wake-up answer on which the link lets the port go
-
-constexpr char kExpectedIdentity[] = "P04";
-constexpr std::uint32_t kFirstProgramWord = 48;
-constexpr std::uint32_t kProgramWordLimit = 7104;
-constexpr std::uint32_t kHighMask = 0x6D;  // applied to high bytes of a program word exchange
-constexpr std::uint32_t kLowMask = 0xD2;   // applied to low bytes
-constexpr std::int32_t kSerialNumberAddress = 120;
-constexpr std::int32_t kVersionMajorAddress = 126;
-constexpr std::int32_t kVersionMinorAddress = 127;
+constexpr std::uint32_t kHighMask = 0x6D;        // applied to high bytes of a program word exchange
+constexpr std::uint32_t kLowMask = 0xD2;         // applied to low bytes
 constexpr std::uint32_t kDataWritePauseMs = 10;  // the loader writes its EEPROM before answering
 constexpr std::uint32_t kLeavePauseMs = 200;
 

@@ -23,5 +23,5 @@ esac
 cmake --preset linux >/dev/null
 cmake --build build/linux -j2 --target gtk_wizard_test
 rm -f "$out"/*.png
-GDK_SCALE="$scale" xvfb-run -a build/linux/tests/gtk/gtk_wizard_test
+GDK_SCALE="$scale" xvfb-run -a build/linux/tests/frontends/gtk/gtk_wizard_test
 ls "$out"

@@ -16,7 +16,7 @@ if [ "${1:-}" = --dpi ]; then
   shift 2
 fi
 build=${1:-build/windows}
-exe=$build/tests/win32/win32_walkthrough.exe
+exe=$build/tests/frontends/win32/win32_walkthrough.exe
 if [ ! -f "$build/CMakeCache.txt" ]; then
   scripts/setup.sh  # the packages; the Windows build itself follows
   cmake --preset windows -B "$build" >/dev/null

@@ -2,8 +2,8 @@
 
 namespace kst_test {
 
-TFormMj& HeadlessWizard::Start() {
-  app.CreateForm(FormMj, services);
+TFormMj& HeadlessWizard::Start(const UpdateOptions& options) {
+  app.CreateForm(FormMj, services, options);
   app.CreateForm(FormAPropos, services.system);
   FormMj->Show();
   return *FormMj;

@@ -14,8 +14,8 @@ struct HeadlessWizard : SimulatedMachine {
   forms::HeadlessBackend backend{clock};
   forms::Application app{backend};
 
-  // Both forms, the wizard first; returns the wizard.
-  TFormMj& Start();
+  // Both forms, the wizard first, given options; returns the wizard.
+  TFormMj& Start(const UpdateOptions& options = {});
 };
 
 }  // namespace kst_test

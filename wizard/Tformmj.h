@@ -1,13 +1,14 @@
 #pragma once
 // TFormMj: the wizard window, the home of the program's state for the whole
 // run. It leads the user through ten steps, one screen at a time; a timer
-// drives the serial-port discovery and the update, and the update reports
-// back through messages posted to the form's own window.
+// drives the serial-port discovery and, a stage a tick, the update engine,
+// whose outcomes come back through messages posted to the form's own window.
 
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "forms/application.h"
 #include "forms/button.h"
@@ -22,21 +23,19 @@
 #include "forms/timer.h"
 #include "link/Com_p04.h"
 #include "platform/services.h"
+#include "update/update_engine.h"
+#include "update/update_options.h"
+#include "wizard/form_messages.h"
 #include "wizard/step_table.h"
 #include "wizard/update_observer.h"
-
-// Messages the update posts to the form (WM_USER + n).
-inline constexpr unsigned WM_LINK_FAILURE = 1025;      // wParam: the link's result code
-inline constexpr unsigned WM_POWER_ON_TIMEOUT = 1029;  // wParam: 0
-inline constexpr unsigned WM_STEP_DONE = 1030;         // wParam: 0
-inline constexpr unsigned WM_DEVICE_REJECTED =
-    1031;  // wParam: a REJECT_* reason (update_observer.h)
 
 class TFormMj : public forms::Form {
  public:
   static constexpr int kImageRows = 2000;
 
-  TFormMj(forms::Application& application, platform::Services& services);
+  // options: what the command line asks of the update, kept for the run.
+  TFormMj(forms::Application& application, platform::Services& services,
+          const UpdateOptions& options = {});
   ~TFormMj() override;
 
   // Components, in the order of the window's design.
@@ -75,14 +74,9 @@ class TFormMj : public forms::Form {
   std::array<const char*, kImageRows> ImageLines{};  // rows of the selected image
   std::int32_t NextLine = 0;                         // next image row to program
 
-  // Who is told how update attempts go; null (the default) for nobody.
-  void SetUpdateObserver(UpdateObserver* observer) { observer_ = observer; }
-  // Lets the device check take a device that already has the version this
-  // update installs (and only that one), to install it again.
-  void SetReinstall(bool reinstall) { reinstall_ = reinstall; }
-  // Ends the power-on wait at once, as a time-out, when the port cannot be
-  // opened (for the terminal, which names the cause); the window waits.
-  void SetEndWaitOnPortFailure(bool end) { end_wait_on_port_failure_ = end; }
+  // Who is told how update attempts go, in the order they were added.
+  void AddUpdateObserver(UpdateObserver& observer) { observers_.push_back(&observer); }
+  const UpdateOptions& Options() const { return options_; }
 
   // Navigation.
   void NextStep();
@@ -115,10 +109,9 @@ class TFormMj : public forms::Form {
   // The timer's tick: the work of the current step.
   void TimerGestionSerieTimer(forms::Component* sender);
 
-  // Programming at another of the loader's line rates, rows back to back
-  // rather than one a tick; 0, as at start, keeps 9600 baud and the ticks.
-  void SetProgrammingRate(std::int32_t rate) { programming_rate_ = rate; }
-  // Back to back, the step's timer ticks at once again after each slice of rows.
+  // Programming at another of the loader's line rates (UpdateOptions) runs
+  // rows back to back rather than one a tick: the step's timer ticks at once
+  // again after each slice of rows.
   static constexpr int kBackToBackTickMs = 1;
   static constexpr std::uint32_t kBackToBackSliceMs = 50;
 
@@ -137,11 +130,10 @@ class TFormMj : public forms::Form {
   bool ChooseImage();
   void ProgramRows();
   bool ProgramNextRow();  // false once no row is to follow in the same tick
-  bool RowsBackToBack() const;
   void EndOfProgramming();
   void Report(unsigned message, std::uintptr_t w_param);
   void StopAndReport(unsigned message, std::uintptr_t w_param);
-  void StopAndReportLinkFailure();
+  void StopAndReportEnding();  // the engine's ending, as its message
   void AnotherAttemptOrClose(forms::ModalResult answer);
   void BeginAttempt();
   void EndAttempt(const AttemptEnd& end);
@@ -152,15 +144,12 @@ class TFormMj : public forms::Form {
   std::string VersionHeading() const;
 
   platform::SerialPortMap& port_map_;
-  UpdateObserver* observer_ = nullptr;
-  bool attempt_underway_ = false;           // told started, not yet how it ended
-  DeviceReading reading_;                   // what this attempt's check has read, for the observer
-  std::int32_t power_on_result_ = kLinkOk;  // the last wake-up attempt's, for the observer
-  bool reinstall_ = false;
-  bool end_wait_on_port_failure_ = false;
   platform::Clock& clock_;
-  std::int32_t programming_rate_ = 0;
-  std::uint32_t line_rate_ = 0;  // this attempt's programming rate, 0 until it starts
+  platform::SystemServices& system_;  // asked what stood in the way of a power-on wait
+  const UpdateOptions options_;
+  UpdateEngine engine_;  // runs each attempt on Link
+  std::vector<UpdateObserver*> observers_;
+  bool attempt_underway_ = false;  // told started, not yet how it ended
 };
 
 // The wizard, as start-up created it.

@@ -1,11 +1,11 @@
 #pragma once
-// The wizard's ten steps and the figures the update keeps to: the timer's
-// pace on each step, the length of the power-on wait, the version this
-// update installs and the size of an image row. Everything that walks the
-// wizard (tests, soak, fuzz targets, benchmark) names them from here.
+// The wizard's ten steps, the stages of its device check and the timer's
+// pace on each step. Everything that walks the wizard (tests, soak, fuzz
+// targets, benchmark) names them from here.
 
-#include <cstddef>
 #include <cstdint>
+
+#include "update/power_on_wait.h"
 
 // The step on screen, TFormMj::Step (0 and 11 occur only in passing).
 namespace step {
@@ -34,17 +34,7 @@ inline constexpr std::int32_t kStartProgramming = 4;
 // TimerGestionSerie's interval, in milliseconds, by step.
 namespace interval_ms {
 inline constexpr std::uint32_t kPortScan = 1000;  // from construction, and from the port step on
-inline constexpr std::uint32_t kPowerOn = 2250;
+inline constexpr std::uint32_t kPowerOn = kPowerOnTickMs;
 inline constexpr std::uint32_t kDeviceCheck = 200;
 inline constexpr std::uint32_t kProgramming = 100;  // one image row a tick; the result step too
 }  // namespace interval_ms
-
-// Power-on wait: one wake-up attempt a tick, for this many ticks.
-inline constexpr std::int32_t kPowerOnTicks = 20;
-
-// The version this update stamps into the device.
-inline constexpr std::int32_t kInstalledMajor = 3;
-inline constexpr std::int32_t kInstalledMinor = 5;
-
-// An image row: one Intel HEX record of at most 54 characters and its NUL.
-inline constexpr std::size_t kImageRowSize = 55;

@@ -6,7 +6,8 @@
 
 TFormMj* FormMj = nullptr;
 
-TFormMj::TFormMj(forms::Application& application, platform::Services& services)
+TFormMj::TFormMj(forms::Application& application, platform::Services& services,
+                 const UpdateOptions& options)
     : forms::Form(application, "FormMj"),
       Image1(this, "Image1"),
       LabelTitreEtape(this, "LabelTitreEtape"),
@@ -28,7 +29,10 @@ TFormMj::TFormMj(forms::Application& application, platform::Services& services)
       TimerGestionSerie(this, "TimerGestionSerie"),
       Link(services.serial, services.clock),
       port_map_(services.port_map),
-      clock_(services.clock) {
+      clock_(services.clock),
+      system_(services.system),
+      options_(options),
+      engine_(Link, options_) {
   ApplyDesign();
   PreferredPort.clear();
   Step = step::kLanguage;
@@ -53,8 +57,7 @@ void TFormMj::FormDestroy(forms::Component* /*sender*/) {
   // Quit on the power-on step, or the program ended while an update was under
   // way; an attempt still open on the result screen got every row, the
   // stamp and the end of programming, only step 10's tick had not come.
-  EndAttempt(AttemptEnd{.outcome = Step == step::kResult ? AttemptOutcome::Updated
-                                                         : AttemptOutcome::CutShort});
+  EndAttempt(AttemptEnd{.outcome = Step == step::kResult ? Outcome::Updated : Outcome::CutShort});
   PortList.reset();
 }
 

@@ -59,11 +59,11 @@ void TFormMj::ButtonPrecedantClick(forms::Component* /*sender*/) {
   switch (Step) {
     case step::kLaunch:  // Cancel on step 7: the link stays as the power-on wait left it
       TimerGestionSerie.SetEnabled(false);
-      EndAttempt(AttemptEnd{.outcome = AttemptOutcome::CutShort});
+      EndAttempt(AttemptEnd{.outcome = Outcome::CutShort});
       ShowLaunchStep();
       break;
-    case step::kProgramming:                                       // Yes on step 10: another device
-      EndAttempt(AttemptEnd{.outcome = AttemptOutcome::Updated});  // when before step 10's tick
+    case step::kProgramming:                                // Yes on step 10: another device
+      EndAttempt(AttemptEnd{.outcome = Outcome::Updated});  // when before step 10's tick
       Step = step::kLaunch;
       Link.Disconnect();
       ShowLaunchStep();

@@ -1,14 +1,26 @@
 // How an update ends: the four messages the sequencer posts, each released
-// link shown to the user in one modal box, then the step the wizard goes to;
-// and what the update observer is told of each attempt.
+// link shown to the user in one modal box (wizard/outcome_table.h), then the
+// step the wizard goes to; and what the update observer is told of each
+// attempt.
 #include "forms/application.h"
 #include "forms/message_dlg.h"
-#include "forms/text.h"
+#include "text/text.h"
 #include "wizard/Tformmj.h"
+#include "wizard/outcome_table.h"
 #include "wizard/text_catalogue.h"
 
-using forms::MsgDlgButtons;
-using forms::MsgDlgType;
+namespace {
+
+// The outcome's box, filled with the device name.
+forms::ModalResult ShowOutcome(forms::Application& application, Outcome outcome,
+                               std::int32_t language) {
+  const OutcomeRow& row = RowOf(outcome);
+  return forms::MessageDlg(
+      application, text::Format((*row.dialog)[language], CP04::DeviceName(), CP04::DeviceName()),
+      row.kind, row.buttons);
+}
+
+}  // namespace
 
 void TFormMj::Dispatch(forms::Message& message) {
   switch (message.Msg) {
@@ -35,52 +47,25 @@ void TFormMj::WMStepDone(forms::Message& /*message*/) {
 }
 
 void TFormMj::WMPowerOnTimeout(forms::Message& /*message*/) {
-  EndAttempt(AttemptEnd{.outcome = AttemptOutcome::PowerOnTimeout});
+  EndAttempt(AttemptEnd{.outcome = Outcome::PowerOnTimeout});
   // The sequencer closed the link already; back to the port choice.
-  forms::MessageDlg(
-      App(), forms::Format(MsgConnectionFailed[Language], Link.DeviceName(), Link.DeviceName()),
-      MsgDlgType::Error, MsgDlgButtons::Ok);
+  ShowOutcome(App(), Outcome::PowerOnTimeout, Language);
   Step = step::kPort - 1;
   NextStep();
 }
 
 void TFormMj::WMLinkFailure(forms::Message& message) {
-  EndAttempt(AttemptEnd{.outcome = AttemptOutcome::LinkFailure,
+  EndAttempt(AttemptEnd{.outcome = Outcome::LinkFailure,
                         .link_result = static_cast<std::int32_t>(message.WParam)});
   Link.Disconnect();
-  const auto answer = forms::MessageDlg(App(), MsgTransmissionFailed[Language], MsgDlgType::Error,
-                                        MsgDlgButtons::YesNo);
-  AnotherAttemptOrClose(answer);
+  AnotherAttemptOrClose(ShowOutcome(App(), Outcome::LinkFailure, Language));
 }
 
 void TFormMj::WMDeviceRejected(forms::Message& message) {
-  EndAttempt(AttemptEnd{.outcome = AttemptOutcome::Refused, .reject_reason = message.WParam});
+  const Outcome refusal = RefusalOf(message.WParam, VersionMajor, VersionMinor);
+  EndAttempt(AttemptEnd{.outcome = refusal});
   Link.Disconnect();
-
-  const char* text = MsgWrongDevice[Language];
-  MsgDlgType kind = MsgDlgType::Error;
-  switch (message.WParam) {
-    case REJECT_SERIAL_NUMBER:
-      text = MsgInvalidSerialNumber[Language];
-      break;
-    case REJECT_NOT_OLDER:
-      text = (VersionMajor == kInstalledMajor && VersionMinor == kInstalledMinor)
-                 ? MsgAlreadyUpdated[Language]
-                 : MsgNewerInstalled[Language];
-      kind = MsgDlgType::Information;
-      break;
-    case REJECT_VARIANT:
-      text = MsgWrongVariant[Language];
-      break;
-    case REJECT_TOO_OLD:
-      text = MsgIncompatibleFirmware[Language];
-      break;
-    default:
-      break;  // REJECT_WRONG_DEVICE
-  }
-  const auto answer = forms::MessageDlg(
-      App(), forms::Format(text, Link.DeviceName(), Link.DeviceName()), kind, MsgDlgButtons::YesNo);
-  AnotherAttemptOrClose(answer);
+  AnotherAttemptOrClose(ShowOutcome(App(), refusal, Language));
 }
 
 void TFormMj::AnotherAttemptOrClose(forms::ModalResult answer) {
@@ -94,27 +79,32 @@ void TFormMj::AnotherAttemptOrClose(forms::ModalResult answer) {
 
 void TFormMj::BeginAttempt() {
   attempt_underway_ = true;
-  reading_ = {};
-  line_rate_ = 0;
-  if (observer_ != nullptr) observer_->AttemptStarted(AttemptStart{.port = SelectedPort});
+  engine_.BeginAttempt();
+  for (UpdateObserver* observer : observers_)
+    observer->AttemptStarted(AttemptStart{.port = SelectedPort});
 }
 
 void TFormMj::EndAttempt(const AttemptEnd& end) {
   // One outcome per attempt: a message still queued behind the first is no second ending.
   if (!attempt_underway_) return;
   attempt_underway_ = false;
-  if (observer_ == nullptr) return;
-  AttemptEnd told = end;
-  told.device = reading_;
-  told.line_rate = line_rate_;
-  if (end.outcome == AttemptOutcome::PowerOnTimeout) {
-    // Why the last wake-up went unanswered: a port that would not open says so.
-    told.link_result = power_on_result_;
-    told.operation = LinkOperation{"Connect", 0};
-  } else if (end.outcome == AttemptOutcome::LinkFailure) {
-    // A code the link did not give is the update's own refusal of an image row.
-    told.operation =
-        end.link_result == Link.LastResult() ? Link.Operation() : LinkOperation{"Image", NextLine};
+  if (observers_.empty()) return;
+  // The engine's own record of the ending, with the operation that failed,
+  // when it is the one the message tells of.
+  const std::optional<AttemptEnd>& ending = engine_.Ending();
+  AttemptEnd told =
+      ending && ending->outcome == end.outcome &&
+              (end.outcome != Outcome::LinkFailure || ending->link_result == end.link_result)
+          ? *ending
+          : end;
+  told.device = engine_.Reading();
+  told.line_rate = engine_.LineRate();
+  told.port_rate = Link.IsOpen() ? Link.GetSettings().BaudRate : 0;
+  told.loader_state = Link.GetLoaderState();
+  if (told.outcome == Outcome::PowerOnTimeout) {
+    // A port that opened may still be read by another program: the system is asked then too.
+    const auto error = told.PortRefused() ? static_cast<std::uint32_t>(told.link_result) : 0u;
+    told.port_advice = system_.PortAdvice(SelectedPort, error);
   }
-  observer_->AttemptEnded(told);
+  for (UpdateObserver* observer : observers_) observer->AttemptEnded(told);
 }

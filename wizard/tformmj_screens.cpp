@@ -1,8 +1,8 @@
 // The ten step screens. Each sets exactly its own list of properties, in
 // order, and leaves every other as the design or an earlier screen left it.
 #include "forms/text.h"
+#include "update/firmware_images.h"
 #include "wizard/Tformmj.h"
-#include "wizard/device_check.h"
 #include "wizard/text_catalogue.h"
 
 using forms::Alignment;
@@ -243,7 +243,8 @@ void TFormMj::ShowProgrammingStep() {
   LabelLigne5.SetVisible(true);
   ProgressBarProgrammation.SetVisible(true);
   LabelBarreProgression.SetVisible(true);
-  TimerGestionSerie.SetInterval(RowsBackToBack() ? kBackToBackTickMs : interval_ms::kProgramming);
+  TimerGestionSerie.SetInterval(engine_.RowsBackToBack() ? kBackToBackTickMs
+                                                         : interval_ms::kProgramming);
   TimerGestionSerie.SetEnabled(true);
   ShowStepCounter();
   ListBoxSelectLangPort.SetVisible(false);

@@ -1,11 +1,12 @@
 // The update sequencer: each tick of TimerGestionSerie does one short piece
-// of the current step's work and reports through messages posted to the
-// form. It never changes Step itself, and it stops the timer in the same
-// tick in which it reports a failure, so no tick runs behind a dialog.
+// of the current step's work, a stage of the update engine, and reports
+// through messages posted to the form. It never changes Step itself, and it
+// stops the timer in the same tick in which it reports a failure, so no tick
+// runs behind a dialog.
 #include "forms/application.h"
-#include "forms/text.h"
+#include "text/text.h"
 #include "wizard/Tformmj.h"
-#include "wizard/device_check.h"
+#include "wizard/outcome_table.h"
 #include "wizard/text_catalogue.h"
 
 void TFormMj::TimerGestionSerieTimer(forms::Component* /*sender*/) {
@@ -45,46 +46,36 @@ void TFormMj::StopAndReport(unsigned message, std::uintptr_t w_param) {
   Report(message, w_param);
 }
 
-void TFormMj::StopAndReportLinkFailure() {
-  StopAndReport(WM_LINK_FAILURE, static_cast<std::uintptr_t>(Link.LastResult()));
+void TFormMj::StopAndReportEnding() {
+  const AttemptEnd& end = *engine_.Ending();
+  const OutcomeRow& row = RowOf(end.outcome);
+  StopAndReport(row.message, end.outcome == Outcome::LinkFailure
+                                 ? static_cast<std::uintptr_t>(end.link_result)
+                                 : row.reason);
 }
 
 void TFormMj::WaitForPowerOn() {
   // Waiting cannot make a port openable that is missing, refused or taken.
-  if (end_wait_on_port_failure_ && !Link.IsOpen()) {
-    if (const std::int32_t code = Link.Open(); code != kLinkOk) {
-      power_on_result_ = code;
-      StopAndReport(WM_POWER_ON_TIMEOUT, 0);
-      Link.Close();
-      return;
-    }
+  if (engine_.OpenPort() == Stage::Ended) {
+    StopAndReportEnding();
+    return;
   }
-  power_on_result_ = Link.Connect(kConnectSeconds);
-  const bool answered = power_on_result_ == kLinkOk;
-  if (answered) Report(WM_STEP_DONE, 0);
+  const Stage stage = engine_.PowerOnTick();
+  if (stage == Stage::Passed) Report(WM_STEP_DONE, 0);
+  if (stage == Stage::Ended) StopAndReportEnding();  // the engine closed the link
 
-  const int position = ProgressBarProgrammation.Position() + 1;
-  // A device that answers on the last tick is found, not timed out.
-  if (position >= ProgressBarProgrammation.Max() && !answered) {
-    StopAndReport(WM_POWER_ON_TIMEOUT, 0);
-    Link.Close();
-  }
-  ProgressBarProgrammation.SetPosition(position);
-
+  ProgressBarProgrammation.SetPosition(engine_.PowerOnTicks());
   const double remaining =
       kPowerOnSeconds - ProgressBarProgrammation.Position() * kSecondsPerPowerOnTick;
   LabelBarreProgression.SetCaption(
-      forms::Format(WaitRemainingTime[Language], Link.DeviceName(), remaining));
+      text::Format(WaitRemainingTime[Language], Link.DeviceName(), remaining));
 }
 
 void TFormMj::CheckDevice() {
   switch (SubStep) {
     case check_stage::kIdentity:
-      if (Link.CheckIdentity() != kLinkOk) {
-        if (Link.LastResult() == kLinkWrongIdentity)
-          StopAndReport(WM_DEVICE_REJECTED, REJECT_WRONG_DEVICE);
-        else
-          StopAndReportLinkFailure();
+      if (engine_.CheckIdentity() != Stage::Passed) {
+        StopAndReportEnding();
         return;
       }
       SubStep = check_stage::kVariant;
@@ -92,67 +83,61 @@ void TFormMj::CheckDevice() {
       LabelLigne1.SetVisible(true);
       return;
 
-    case check_stage::kVariant:
-      if (Link.ReadVariant(Variant) != kLinkOk) {
-        StopAndReportLinkFailure();
+    case check_stage::kVariant: {
+      const Stage stage = engine_.ReadVariant();
+      if (engine_.Reading().variant) Variant = *engine_.Reading().variant;
+      if (stage != Stage::Passed) {
+        StopAndReportEnding();
         return;
       }
-      reading_.variant = Variant;
-      if (!ChooseImage()) {
-        StopAndReport(WM_DEVICE_REJECTED, REJECT_VARIANT);
-        return;
-      }
+      ChooseImage();
       SubStep = check_stage::kSerialNumber;
+    }
       [[fallthrough]];  // a good variant goes straight on to the serial number
 
-    case check_stage::kSerialNumber:
-      if (Link.ReadSerialNumber(SerialNumber) != kLinkOk) {
-        StopAndReportLinkFailure();
+    case check_stage::kSerialNumber: {
+      const Stage stage = engine_.ReadSerialNumber();
+      if (!engine_.Reading().serial_number) {
+        StopAndReportEnding();
         return;
       }
-      reading_.serial_number = SerialNumber;
+      SerialNumber = *engine_.Reading().serial_number;
       SubStep = check_stage::kVersion;
       // Shown before the range test, so a refused number stays visible behind the dialog.
       LabelLigne2.SetCaption(
-          forms::Format(CheckSerialNumber[Language], static_cast<unsigned long>(SerialNumber)));
+          text::Format(CheckSerialNumber[Language], static_cast<unsigned long>(SerialNumber)));
       LabelLigne2.SetVisible(true);
-      if (!SerialNumberAccepted(SerialNumber))
-        StopAndReport(WM_DEVICE_REJECTED, REJECT_SERIAL_NUMBER);
+      if (stage != Stage::Passed) StopAndReportEnding();
       return;
+    }
 
-    case check_stage::kVersion:
-      if (Link.ReadVersion(VersionMajor, VersionMinor) != kLinkOk) {
-        StopAndReportLinkFailure();
+    case check_stage::kVersion: {
+      const Stage stage = engine_.ReadVersion();
+      const DeviceReading& reading = engine_.Reading();
+      if (reading.version_major && reading.version_minor) {
+        VersionMajor = *reading.version_major;
+        VersionMinor = *reading.version_minor;
+      }
+      if (stage != Stage::Passed) {
+        StopAndReportEnding();
         return;
       }
-      reading_.version_major = VersionMajor;
-      reading_.version_minor = VersionMinor;
-      if (const auto refusal = VersionRefusal(VersionMajor, VersionMinor, reinstall_)) {
-        StopAndReport(WM_DEVICE_REJECTED, *refusal);
-      } else {
-        LabelLigne3.SetCaption(CheckVersionBlank[Language]);
-        LabelLigne3.SetVisible(true);
-        SubStep = check_stage::kStartProgramming;
-      }
+      LabelLigne3.SetCaption(CheckVersionBlank[Language]);
+      LabelLigne3.SetVisible(true);
+      SubStep = check_stage::kStartProgramming;
       return;
+    }
 
     case check_stage::kStartProgramming:
       LabelLigne4.SetCaption(CheckPreparingTransmission[Language]);
       LabelLigne4.SetVisible(true);
-      if (Link.Unlock() != kLinkOk || Link.StartProgramming() != kLinkOk) {
-        StopAndReportLinkFailure();
+      if (engine_.StartProgramming() != Stage::Passed) {
+        StopAndReportEnding();
         return;
       }
-      // The link falls back to 9600 by itself when the switch fails; only a
-      // loader it can reach at neither rate ends the update.
-      if (programming_rate_ != 0 && Link.ChangeLineRate(programming_rate_, Variant) != kLinkOk) {
-        StopAndReportLinkFailure();
-        return;
-      }
-      line_rate_ = Link.GetSettings().BaudRate;
-      if (observer_ != nullptr)
-        observer_->ProgrammingStarted(
-            ProgrammingStart{.asked_rate = programming_rate_, .line_rate = line_rate_});
+      for (UpdateObserver* observer : observers_)
+        observer->ProgrammingStarted(ProgrammingStart{.asked_rate = options_.programming_rate,
+                                                      .line_rate = engine_.LineRate()});
       StopAndReport(WM_STEP_DONE, 0);
       return;
 
@@ -164,5 +149,5 @@ void TFormMj::CheckDevice() {
 void TFormMj::EndOfProgramming() {
   // The loader heard the end of programming with the last row (ProgramNextRow).
   TimerGestionSerie.SetEnabled(false);
-  EndAttempt(AttemptEnd{.outcome = AttemptOutcome::Updated});
+  EndAttempt(AttemptEnd{.outcome = Outcome::Updated});
 }

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "platform/com_name.h"
+
 namespace platform::posix {
 
 namespace {
@@ -120,10 +122,7 @@ std::optional<std::string> TtyNameForCom(int n) {
 }
 
 std::optional<int> ComForLinkName(std::string_view name) {
-  if (!name.starts_with("COM")) return std::nullopt;
-  const auto n = PlainNumber(name.substr(3));
-  if (!n || *n == 0) return std::nullopt;
-  return n;
+  return ParseComName(name);
 }
 
 std::optional<std::string> ComDeviceName(int n, const ComRoots& roots) {

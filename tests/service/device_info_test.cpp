@@ -1,6 +1,6 @@
 // --info in virtual time against the simulated device: what it prints, its
 // status for each verdict, and that it leaves the device as it found it.
-#include "app/device_info.h"
+#include "service/device_info.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/exit_status.h"
 #include "testkit/simulated_machine.h"
+#include "wizard/outcome_table.h"
 
 namespace {
 
@@ -20,10 +20,9 @@ struct InfoRun : kst_test::SimulatedMachine {
 
   int Run(bool reinstall = false, int port = kAdapterCom) {
     return ShowDeviceInfo(services,
-                          {.port = port,
-                           .reinstall = reinstall,
+                          {.update = {.port = port, .reinstall = reinstall},
                            .live = false,
-                           .link_ready = {},
+                           .trace = nullptr,
                            .interrupted = interrupted},
                           out);
   }

@@ -1,6 +1,6 @@
 // The update history's file: lines that survive any text in a field, the
 // local time with its offset, and the table --history prints.
-#include "app/update_history.h"
+#include "service/update_history.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // version it refuses without it.
 #include <gtest/gtest.h>
 
-#include "tests/wizard/update_fixture.h"
+#include "testkit/update_fixture.h"
 
 namespace {
 
@@ -21,8 +21,7 @@ TEST_P(ReinstallTest, OnlyThreeFiveIsTakenAgain) {
   const auto before = device.program();
   const auto expected = kst_test::ExpectedAfterUpdate("firmware_a.hex", device);
   w.backend.SetDialogHandler([](const forms::DialogRequest&) { return forms::ModalResult::No; });
-  TFormMj& form = StartAndConnect();
-  form.SetReinstall(c.reinstall);
+  TFormMj& form = StartAndConnect({.reinstall = c.reinstall});
 
   ASSERT_TRUE(RunUpdate(form));
   if (c.updated) {

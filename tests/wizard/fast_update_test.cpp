@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "tests/wizard/update_fixture.h"
+#include "testkit/update_fixture.h"
 
 namespace {
 
@@ -27,8 +27,7 @@ class FastUpdateTest : public UpdateFixture, public ::testing::WithParamInterfac
 TEST_P(FastUpdateTest, DeviceHoldsTheImageAndTheRowsGoBackToBack) {
   sim::LoaderDevice& device = AddDevice({.variant = GetParam().variant, .turnaround_ms = 1});
   const auto expected = ExpectedAfterUpdate(GetParam().hex_file, device);
-  TFormMj& form = StartAndConnect();
-  form.SetProgrammingRate(GetParam().rate);
+  TFormMj& form = StartAndConnect({.programming_rate = GetParam().rate});
 
   ASSERT_TRUE(w.backend.RunUntil([&] { return form.Step == step::kProgramming; },
                                  kst_test::kUpdateLimitMs));
@@ -82,8 +81,7 @@ TEST(FastUpdateFallbackTest, AFailedSwitchGoesOnAt9600ToACompletedUpdate) {
     sim::LoaderDevice& device = w.AddDeviceOnAdapter();
     const auto expected = ExpectedAfterUpdate("firmware_a.hex", device);
     c.fault(w.serial, device);
-    TFormMj& form = kst_test::StartAndConnect(w);
-    form.SetProgrammingRate(115200);
+    TFormMj& form = kst_test::StartAndConnect(w, {.programming_rate = 115200});
     ASSERT_TRUE(w.backend.RunUntil([&] { return form.Step == step::kProgramming; },
                                    kst_test::kUpdateLimitMs));
     EXPECT_EQ(device.BaudRate(), 9600u);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/wizard/update_fixture.h"
+#include "testkit/update_fixture.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/wizard/update_fixture.h"
+#include "testkit/update_fixture.h"
 #include "wizard/text_catalogue.h"
 
 namespace {

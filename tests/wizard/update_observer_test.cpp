@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/wizard/update_fixture.h"
+#include "testkit/update_fixture.h"
+#include "wizard/outcome_table.h"
 #include "wizard/update_observer.h"
 
 namespace {
@@ -23,23 +24,9 @@ class Recorder final : public UpdateObserver {
   }
   void AttemptEnded(const AttemptEnd& end) override {
     line_rate = end.line_rate;
-    switch (end.outcome) {
-      case AttemptOutcome::Updated:
-        events.emplace_back("updated");
-        break;
-      case AttemptOutcome::Refused:
-        events.push_back("refused " + std::to_string(end.reject_reason));
-        break;
-      case AttemptOutcome::LinkFailure:
-        events.push_back("link failure " + std::to_string(end.link_result));
-        break;
-      case AttemptOutcome::PowerOnTimeout:
-        events.emplace_back("power-on time-out");
-        break;
-      case AttemptOutcome::CutShort:
-        events.emplace_back("cut short");
-        break;
-    }
+    std::string event = OutcomeWords(end.outcome);
+    if (end.outcome == Outcome::LinkFailure) event += " " + std::to_string(end.link_result);
+    events.push_back(event);
   }
   std::vector<std::string> events;
   std::vector<std::uint32_t> programming_started;  // the line rate of each
@@ -52,11 +39,12 @@ struct ObservedRun {
   Recorder recorder;
   std::unique_ptr<kst_test::HeadlessWizard> w = std::make_unique<kst_test::HeadlessWizard>();
 
-  TFormMj& Connect(sim::DeviceConfig config = {}, sim::Faults faults = {}) {
+  TFormMj& Connect(sim::DeviceConfig config = {}, sim::Faults faults = {},
+                   const UpdateOptions& options = {}) {
     w->AddDeviceOnAdapter(config).faults() = faults;
     w->backend.SetDialogHandler([](const forms::DialogRequest&) { return ModalResult::No; });
-    TFormMj& form = w->Start();
-    form.SetUpdateObserver(&recorder);
+    TFormMj& form = w->Start(options);
+    form.AddUpdateObserver(recorder);
     for (int step = 1; step <= 6; ++step) EXPECT_TRUE(w->backend.Click(form.ButtonSuivant));
     return form;
   }
@@ -96,13 +84,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The update ends on the result screen; No there quits without a new attempt.
         OutcomeCase{"Updated", 412345678, 3, {}, {"start COM4", "updated"}},
-        OutcomeCase{"SerialNumber", 399999999, 3, {}, {"start COM4", "refused 1"}},
-        OutcomeCase{"TooOld", 412345678, 1, {}, {"start COM4", "refused 6"}},
+        OutcomeCase{"SerialNumber",
+                    399999999,
+                    3,
+                    {},
+                    {"start COM4", "refused: serial number out of range"}},
+        OutcomeCase{
+            "TooOld", 412345678, 1, {}, {"start COM4", "refused: firmware too old to be updated"}},
         OutcomeCase{"NoReply",
                     412345678,
                     3,
                     sim::Faults{.silent_after_bytes = 200},
-                    {"start COM4", "link failure 100002"}},
+                    {"start COM4", "transmission failure 100002"}},
         OutcomeCase{"PowerOnTimeout",
                     412345678,
                     3,
@@ -118,7 +111,7 @@ TEST(ObserverTest, CancelOnThePowerOnStepCutsTheAttemptShortAndConnectionStartsA
   EXPECT_TRUE(run.w->backend.Click(form.ButtonSuivant));
   run.RunAndEnd(form);
   EXPECT_EQ(run.recorder.events,
-            (std::vector<std::string>{"start COM4", "cut short", "start COM4", "updated"}));
+            (std::vector<std::string>{"start COM4", "quit", "start COM4", "updated"}));
 }
 
 TEST(ObserverTest, ProgramEndedDuringTheUpdateCutsTheAttemptShort) {
@@ -127,7 +120,7 @@ TEST(ObserverTest, ProgramEndedDuringTheUpdateCutsTheAttemptShort) {
   ASSERT_TRUE(run.w->backend.RunUntil([&] { return form.Step == step::kProgramming; },
                                       kst_test::kUpdateLimitMs));
   run.w.reset();
-  EXPECT_EQ(run.recorder.events, (std::vector<std::string>{"start COM4", "cut short"}));
+  EXPECT_EQ(run.recorder.events, (std::vector<std::string>{"start COM4", "quit"}));
 }
 
 // The result screen reached, the user answers before its first tick: the
@@ -165,8 +158,7 @@ TEST(ObserverTest, TheLineRateIsTheOneTheLinkRunsAt) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     ObservedRun run;
-    TFormMj& form = run.Connect({.variant = c.variant});
-    form.SetProgrammingRate(c.asked);
+    TFormMj& form = run.Connect({.variant = c.variant}, {}, {.programming_rate = c.asked});
     if (c.adapter_keeps_9600) run.w->serial.GiveRateInstead(kst_test::kDevicePort, 115200, 9600);
     run.RunAndEnd(form);
     EXPECT_EQ(run.recorder.line_rate, c.line_rate);

@@ -1,0 +1,94 @@
+#include "service/history_recorder.h"
+
+#include <cstdio>
+#include <string>
+
+#include "link/result_names.h"
+#include "service/update_history.h"
+#include "update/device_check.h"
+#include "wizard/outcome_table.h"
+
+namespace {
+
+// The outcome's words; a failure's with its operation and code.
+std::string OutcomeText(const AttemptEnd& end) {
+  std::string text = OutcomeWords(end.outcome);
+  if (end.outcome == Outcome::LinkFailure || end.PortRefused())
+    text += ": " + Describe(end.operation) + ": " + DescribeResult(end.link_result);
+  return text;
+}
+
+template <typename T>
+std::string Text(const std::optional<T>& value) {
+  return value ? std::to_string(*value) : std::string();
+}
+
+// Ten digits, as the device check's screen shows it.
+std::string SerialNumberText(const std::optional<std::uint32_t>& serial) {
+  if (!serial) return {};
+  char text[16];
+  std::snprintf(text, sizeof text, "%010lu", static_cast<unsigned long>(*serial));
+  return text;
+}
+
+// The advice's lines joined, for one field of the history.
+std::string OneLine(std::string text) {
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at))
+    text.replace(at, 1, "; ");
+  return text;
+}
+
+// The rate programming ran at; before programming, the line's (9600) while
+// the port was open; none when the device never answered.
+std::string LineRate(const AttemptEnd& end) {
+  const std::uint32_t rate = end.line_rate != 0 ? end.line_rate : end.port_rate;
+  return rate != 0 ? std::to_string(rate) : std::string();
+}
+
+}  // namespace
+
+HistoryRecorder::HistoryRecorder(platform::Clock& clock, platform::SystemServices& system,
+                                 std::ostream& errors, bool reinstall,
+                                 std::function<std::time_t()> now)
+    : clock_(clock),
+      system_(system),
+      errors_(errors),
+      reinstall_(reinstall),
+      now_(std::move(now)) {}
+
+void HistoryRecorder::AttemptStarted(const AttemptStart& start) {
+  start_ = start;
+  started_at_ = now_();
+  started_tick_ = clock_.GetTickCount();
+}
+
+void HistoryRecorder::AttemptEnded(const AttemptEnd& end) {
+  if (!recording_) return;
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%.1f", (clock_.GetTickCount() - started_tick_) / 1000.0);
+  const DeviceReading& device = end.device;
+  const char* image = device.variant ? ImageName(*device.variant) : nullptr;
+  const HistoryEntry entry{
+      .when = LocalTimestamp(started_at_),
+      .port = "COM" + std::to_string(start_.port),
+      .serial_number = SerialNumberText(device.serial_number),
+      .variant = Text(device.variant),
+      .version_before = device.version_major && device.version_minor
+                            ? Text(device.version_major) + "." + Text(device.version_minor)
+                            : std::string(),
+      .image = image != nullptr ? image : "",
+      .outcome = OutcomeText(end),
+      .seconds = seconds,
+      .reinstall = reinstall_ ? "reinstall" : "",
+      .rate = LineRate(end),
+      .port_advice = OneLine(end.port_advice)};
+  const std::string path = HistoryPath(system_);
+  // The update goes on whatever becomes of its record; the user hears of it once.
+  if ((path.empty() || !system_.AppendToFile(path, HistoryLine(entry), HistoryHead())) &&
+      !history_warned_) {
+    history_warned_ = true;
+    errors_ << "The update history could not be written"
+            << (path.empty() ? " (no data folder)" : " to " + path) << ".\n";
+  }
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The update history's recorder: one of the wizard's update observers, it
+// appends a line for each update attempt to the history file. A history
+// that cannot be written is told once and never stops an update.
+
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <ostream>
+
+#include "platform/clock.h"
+#include "platform/system_services.h"
+#include "wizard/update_observer.h"
+
+class HistoryRecorder final : public UpdateObserver {
+ public:
+  // errors: where a history that cannot be written is told; now: the wall
+  // clock, for the history's date and time; reinstall: the run's
+  // --reinstall, recorded with each attempt.
+  HistoryRecorder(
+      platform::Clock& clock, platform::SystemServices& system, std::ostream& errors,
+      bool reinstall, std::function<std::time_t()> now = [] { return std::time(nullptr); });
+
+  // --no-history: nothing is recorded.
+  void SetRecording(bool recording) { recording_ = recording; }
+
+  void AttemptStarted(const AttemptStart& start) override;
+  void AttemptEnded(const AttemptEnd& end) override;
+
+ private:
+  platform::Clock& clock_;
+  platform::SystemServices& system_;
+  std::ostream& errors_;
+  bool reinstall_;
+  std::function<std::time_t()> now_;
+  AttemptStart start_;
+  std::time_t started_at_ = 0;
+  std::uint32_t started_tick_ = 0;
+  bool history_warned_ = false;
+  bool recording_ = true;
+};

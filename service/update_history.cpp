@@ -1,0 +1,179 @@
+#include "service/update_history.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+
+#include "service/printable_text.h"
+
+namespace {
+
+constexpr std::array<const char*, 11> kHeads = {
+    "Date and time", "Port",    "Serial number", "Variant",   "Version",    "Image",
+    "Outcome",       "Seconds", "Reinstall",     "Line rate", "Port advice"};
+
+std::string CsvField(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (const char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + '"';
+}
+
+// Days from 1970-01-01 to the date, proleptic Gregorian.
+long DaysSinceEpoch(const std::tm& date) {
+  const long year = date.tm_year + 1900L - (date.tm_mon < 2 ? 1 : 0);
+  const long era = (year >= 0 ? year : year - 399) / 400;
+  const long year_of_era = year - era * 400;
+  const long month = date.tm_mon + 1;
+  const long day_of_year = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + date.tm_mday - 1;
+  const long day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+  return era * 146097 + day_of_era - 719468;
+}
+
+long SecondsOf(const std::tm& t) {
+  return DaysSinceEpoch(t) * 86400 + t.tm_hour * 3600L + t.tm_min * 60L + t.tm_sec;
+}
+
+}  // namespace
+
+std::string HistoryPath(platform::SystemServices& system) {
+  const std::string folder = system.UserDataDirectory();
+  if (folder.empty()) return {};
+  return (std::filesystem::path(folder) / "kst90" / "history.csv").string();
+}
+
+std::string HistoryHead() {
+  std::string line = kHeads[0];
+  for (std::size_t i = 1; i < kHeads.size(); ++i) line += std::string(",") + kHeads[i];
+  return line + "\n";
+}
+
+std::string HistoryLine(const HistoryEntry& entry) {
+  std::string line = CsvField(entry.when);
+  for (const std::string* field :
+       {&entry.port, &entry.serial_number, &entry.variant, &entry.version_before, &entry.image,
+        &entry.outcome, &entry.seconds, &entry.reinstall, &entry.rate, &entry.port_advice}) {
+    line += ',' + CsvField(*field);
+  }
+  return line + "\n";
+}
+
+std::vector<std::string> HistoryFields(const std::string& line) {
+  std::vector<std::string> fields(1);
+  bool quoted = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (quoted) {
+      if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+        fields.back() += '"';
+        ++i;
+      } else if (c == '"') {
+        quoted = false;
+      } else {
+        fields.back() += c;
+      }
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ',') {
+      fields.emplace_back();
+    } else if (c != '\r') {
+      fields.back() += c;
+    }
+  }
+  return fields;
+}
+
+std::string LocalTimestamp(std::time_t moment) {
+  // Copied at once: both calls share one static buffer.
+  const std::tm local = *std::localtime(&moment);
+  const std::tm utc = *std::gmtime(&moment);
+  const long offset_minutes = (SecondsOf(local) - SecondsOf(utc)) / 60;
+  const long magnitude = offset_minutes < 0 ? -offset_minutes : offset_minutes;
+  char text[96];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02ld:%02ld",
+                local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                local.tm_sec, offset_minutes < 0 ? '-' : '+', magnitude / 60, magnitude % 60);
+  return text;
+}
+
+namespace {
+
+// Calls take with each row of the file, the head line left out, reading a
+// chunk at a time; false when the file cannot be opened.
+bool ForEachRow(platform::SystemServices& system, const std::string& path,
+                const std::function<void(std::vector<std::string>)>& take) {
+  std::unique_ptr<platform::ReadStream> stream;
+  try {
+    stream = system.OpenRead(path);
+  } catch (const platform::FileOpenError&) {
+    return false;
+  }
+  const std::string head = HistoryHead().substr(0, HistoryHead().size() - 1);
+  const auto take_line = [&](const std::string& line) {
+    if (line.empty() || line == "\r" || line == head || line == head + "\r") return;
+    auto row = HistoryFields(line);
+    row.resize(kHeads.size());
+    for (auto& field : row) field = PrintableText(field);
+    take(std::move(row));
+  };
+  std::string line;
+  char chunk[4096];
+  while (const std::uint32_t count = stream->Read(chunk, sizeof chunk)) {
+    for (std::uint32_t i = 0; i < count; ++i) {
+      if (chunk[i] != '\n') {
+        line += chunk[i];
+        continue;
+      }
+      take_line(line);
+      line.clear();
+    }
+  }
+  take_line(line);
+  return true;
+}
+
+}  // namespace
+
+int PrintHistory(platform::SystemServices& system, std::ostream& out, std::ostream& errors) {
+  const std::string path = HistoryPath(system);
+  const bool exists = !path.empty() && system.PathExists(path);
+  // Two passes, the first for the columns' widths, so that a long history is never held whole.
+  std::vector<std::size_t> widths(kHeads.size(), 0);
+  for (std::size_t i = 0; i < kHeads.size(); ++i) widths[i] = std::string(kHeads[i]).size();
+  std::size_t rows = 0;
+  const auto measure = [&](const std::vector<std::string>& row) {
+    ++rows;
+    for (std::size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], row[i].size());
+  };
+  if (exists && (!system.FileExists(path) || !ForEachRow(system, path, measure))) {
+    errors << "cannot read the update history " << PrintableText(path) << "\n";
+    return 2;
+  }
+  if (rows == 0) {
+    out << "No update recorded" << (path.empty() ? "" : " in " + PrintableText(path)) << ".\n";
+    return 0;
+  }
+  const auto print = [&](const std::vector<std::string>& row) {
+    std::string line;
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      line += row[i];
+      // A line added since the widths were measured may be wider.
+      if (i + 1 < row.size())
+        line += std::string(std::max(widths[i], row[i].size()) - row[i].size() + 2, ' ');
+    }
+    // Columns an older file does not have are left blank, not padded.
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    out << line << "\n";
+  };
+  print(std::vector<std::string>(kHeads.begin(), kHeads.end()));
+  if (!ForEachRow(system, path, print)) {
+    errors << "cannot read the update history " << PrintableText(path) << "\n";
+    return 2;
+  }
+  return 0;
+}

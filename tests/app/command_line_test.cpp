@@ -1,0 +1,166 @@
+// The program's command-line options.
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+namespace {
+
+using forms::ModalResult;
+
+// words: up to seven, ended by a null; terminal: as the build has one or not.
+CommandLine Parse(const char* const* words, bool terminal = true) {
+  std::array<const char*, 8> argv{"Kst90VIIMj3_5Daz"};
+  int argc = 1;
+  while (words[argc - 1] != nullptr) {
+    argv[static_cast<std::size_t>(argc)] = words[argc - 1];
+    ++argc;
+  }
+  return ParseCommandLine(argc, argv.data(), terminal);
+}
+
+TEST(CommandLineTest, OptionsTakeTheirValues) {
+  const char* const all_words[] = {"--terminal", "--lang", "en",   "--port",
+                                   "com34",      "--no",   nullptr};
+  const CommandLine all = Parse(all_words);
+  EXPECT_TRUE(all.error.empty()) << all.error;
+  EXPECT_TRUE(all.front_end.terminal);
+  EXPECT_EQ(all.update.language, 1);
+  EXPECT_EQ(all.update.port, 34);
+  EXPECT_EQ(all.update.answer, UpdateOptions::Answer::No);
+
+  const char* const no_words[] = {nullptr};
+  const CommandLine none = Parse(no_words);
+  EXPECT_TRUE(none.error.empty());
+  EXPECT_FALSE(none.front_end.terminal);
+  EXPECT_EQ(none.update.language, -1);
+  EXPECT_EQ(none.update.port, 0);
+  EXPECT_EQ(none.update.answer, UpdateOptions::Answer::Ask);
+
+  const char* const twice[] = {"--lang", "fr", "--yes", "--yes", nullptr};
+  EXPECT_EQ(Parse(twice).update.language, 0);
+  // Launching and answering boxes are the terminal's on Linux.
+  EXPECT_TRUE(Parse(twice).front_end.terminal);
+  const char* const port_only[] = {"--port", "COM4", nullptr};
+  EXPECT_TRUE(Parse(port_only).front_end.terminal);
+  const struct {
+    const char* words[4];
+    std::int32_t rate;
+  } rates[] = {{{"--fast", nullptr}, 115200},
+               {{"--baud", "4800", nullptr}, 4800},
+               {{"--baud", "256000", nullptr}, 256000},
+               {{"--fast", "--baud", "57600", nullptr}, 57600}};
+  for (const auto& r : rates) {
+    const CommandLine parsed = Parse(r.words);
+    EXPECT_TRUE(parsed.error.empty()) << parsed.error;
+    EXPECT_EQ(parsed.update.programming_rate, r.rate) << r.words[0];
+    EXPECT_FALSE(parsed.front_end.terminal);
+  }
+  EXPECT_EQ(none.update.programming_rate, 0);
+  const char* const help[] = {"--help", nullptr};
+  EXPECT_TRUE(Parse(help).help);
+
+  const char* const service[] = {"--info",  "--port", "COM4", "--reinstall",
+                                 "--trace", "t.txt",  nullptr};
+  const CommandLine tools = Parse(service);
+  EXPECT_TRUE(tools.error.empty()) << tools.error;
+  EXPECT_TRUE(tools.info && tools.update.reinstall && !tools.history);
+  EXPECT_EQ(tools.update.trace, "t.txt");
+  const char* const history[] = {"--history", nullptr};
+  EXPECT_TRUE(Parse(history).history);
+}
+
+// A window has nobody at it only when both the port and the answer are given.
+TEST(CommandLineTest, PortWithAnAnswerRunsUnattended) {
+  const char* const port_yes[] = {"--yes", "--port", "COM4", nullptr};
+  const char* const port_only[] = {"--port", "COM4", nullptr};
+  const char* const no_only[] = {"--no", nullptr};
+  for (const bool terminal : {true, false}) {
+    EXPECT_TRUE(Parse(port_yes, terminal).front_end.unattended);
+    EXPECT_FALSE(Parse(port_only, terminal).front_end.unattended);
+    EXPECT_FALSE(Parse(no_only, terminal).front_end.unattended);
+  }
+}
+
+// Without a terminal front end, --terminal is no option and the usage does
+// not offer it.
+TEST(CommandLineTest, WithoutTerminalTheTerminalIsNoOption) {
+  const char* const terminal[] = {"--terminal", nullptr};
+  EXPECT_TRUE(Parse(terminal, true).error.empty());
+  EXPECT_EQ(Parse(terminal, false).error, "unknown option --terminal");
+  EXPECT_NE(Usage(true).find("--terminal"), std::string::npos);
+  EXPECT_EQ(Usage(false).find("--terminal"), std::string::npos);
+  EXPECT_EQ(Usage(false).find("in the terminal"), std::string::npos);
+}
+
+// Each option with a value takes it after "=" as well, as scripts write it.
+TEST(CommandLineTest, ValuesFollowAnEqualsSignToo) {
+  const char* const words[] = {"--lang=en",          "--port=COM4",  "--baud=57600",
+                               "--trace=--info.txt", "--no-history", nullptr};
+  const CommandLine parsed = Parse(words);
+  EXPECT_TRUE(parsed.error.empty()) << parsed.error;
+  EXPECT_EQ(parsed.update.language, 1);
+  EXPECT_EQ(parsed.update.port, 4);
+  EXPECT_EQ(parsed.update.programming_rate, 57600);
+  EXPECT_EQ(parsed.update.trace, "--info.txt");
+  EXPECT_TRUE(parsed.no_history);
+  EXPECT_TRUE(parsed.front_end.terminal);
+}
+
+// Every option, the environment, where the history is and every exit status.
+TEST(CommandLineTest, HelpIsWhole) {
+  for (const bool terminal : {true, false}) {
+    const std::string usage = Usage(terminal);
+    for (const char* option : {"--lang", "--port", "--yes", "--no", "--fast", "--baud",
+                               "--reinstall", "--trace", "--info", "--history", "--no-history",
+                               "--help", "KST90_NO_HISTORY", "kst90", "history.csv"}) {
+      EXPECT_NE(usage.find(option), std::string::npos) << option;
+    }
+    for (const char* status : {"\n   0  ", "\n   1  ", "\n   2  ", "\n   3  ", "\n   4  ",
+                               "\n  10  ", "\n  11  ", "\n  12  ", "\n  13  ", "\n  14  "}) {
+      EXPECT_NE(usage.find(status), std::string::npos) << status;
+    }
+  }
+  EXPECT_NE(Usage(true).find("$XDG_DATA_HOME/kst90/history.csv"), std::string::npos);
+  EXPECT_NE(Usage(false).find("%LOCALAPPDATA%\\kst90\\history.csv"), std::string::npos);
+}
+
+TEST(CommandLineTest, WrongWordsAreErrors) {
+  const char* const wrong[][5] = {
+      {"--lang", nullptr},
+      {"--lang", "de", nullptr},
+      {"--port", nullptr},
+      {"--port", "COM0", nullptr},
+      {"--port", "COM256", nullptr},
+      {"--port", "LPT1", nullptr},
+      {"--port", "COM1x", nullptr},
+      {"--yes", "--no", nullptr},
+      {"--baud", nullptr},
+      {"--baud", "12345", nullptr},
+      {"--baud", "115200x", nullptr},
+      {"--baud", "-9600", nullptr},
+      {"COM3", nullptr},
+      {"--trace", nullptr},
+      {"--trace", "", nullptr},
+      {"--info", nullptr},
+      // An option where a value should be is no value.
+      {"--trace", "--info", "--port", "COM4", nullptr},
+      {"--port=", nullptr},
+      {"--lang=", nullptr},
+      {"--help=1", nullptr},
+      {"--fast=yes", nullptr},
+      {"--bogus=1", nullptr},
+      // Options the run would ignore or that contradict each other.
+      {"--history", "--info", "--port", "COM4", nullptr},
+      {"--history", "--port", "COM4", nullptr},
+      {"--history", "--trace", "t.txt", nullptr},
+      {"--history", "--no-history", nullptr},
+      {"--info", "--port", "COM4", "--fast", nullptr},
+      {"--info", "--port", "COM4", "--yes", nullptr},
+      {"--no", "--yes", nullptr},
+  };
+  for (const auto& words : wrong) EXPECT_FALSE(Parse(words).error.empty()) << words[0];
+}
+
+}  // namespace

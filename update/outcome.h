@@ -1,0 +1,69 @@
+#pragma once
+// How an update attempt ends, and what it read of the device on the way.
+// The wizard's dialogs, the exit status, the history and --info all start
+// from one Outcome (wizard/outcome_table.h gives each its row).
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "link/Com_p04.h"
+
+enum class Outcome {
+  Updated,         // every row, the version stamp and the end of programming sent
+  WrongDevice,     // the loader is not the expected one
+  SerialNumber,    // serial number out of range
+  AlreadyUpdated,  // the device has the version this update installs
+  NewerInstalled,  // the device has a later version
+  WrongVariant,    // a hardware variant no image fits
+  TooOld,          // firmware too old to be updated
+  PowerOnTimeout,  // no answer within the power-on wait, or a port that would not open
+  LinkFailure,     // an exchange failed, or the image asked for what may not be written
+  CutShort,        // the user cancelled or quit, or the program was ended, before an outcome
+};
+
+// What the device check read in this attempt; what it did not read is empty.
+struct DeviceReading {
+  std::optional<std::string> identity;  // the loader's, also one that is not the expected one
+  std::optional<std::int32_t> variant;
+  std::optional<std::uint32_t> serial_number;
+  std::optional<std::uint32_t> version_major;
+  std::optional<std::uint32_t> version_minor;
+};
+
+struct AttemptEnd {
+  Outcome outcome = Outcome::CutShort;
+  // LinkFailure: the link's result code, and what failed ("Image" for a row
+  // the update refused); PowerOnTimeout: the last wake-up's, in Connect.
+  std::int32_t link_result = 0;
+  LinkOperation operation{};
+  DeviceReading device{};
+  // The line rate programming ran at, 0 when it did not start.
+  std::uint32_t line_rate = 0;
+  // The port's line rate as the attempt ended, 0 when the port was closed.
+  std::uint32_t port_rate = 0;
+  // The loader's state as the attempt ended: in programming, the device
+  // holds neither its old firmware nor the new.
+  std::int32_t loader_state = kLoaderIdle;
+  // PowerOnTimeout: what the system tells of what stood in the way (a port
+  // that would not open, a program holding it), one line or several.
+  std::string port_advice{};
+
+  // A power-on wait that ended on a port that would not open, rather than
+  // on a device that never answered.
+  bool PortRefused() const {
+    return outcome == Outcome::PowerOnTimeout && link_result != kLinkOk &&
+           link_result != kLinkNoReply;
+  }
+};
+
+// The attempt's record for its first line: where it listens.
+struct AttemptStart {
+  std::int32_t port = 0;  // COM number the power-on wait listens on
+};
+
+// The device check passed and programming starts.
+struct ProgrammingStart {
+  std::int32_t asked_rate = 0;  // the line rate asked for (--fast, --baud), 0 for none
+  std::uint32_t line_rate = 0;  // the rate the link really runs at: 9600 after a fallback
+};
