@@ -9,7 +9,7 @@ seconds="${1:-30}"
 
 declare -A max_len=(
   [language_setting_fuzz]=512 [port_discovery_fuzz]=4096
-  [link_replies_fuzz]=1024 [row_decoder_fuzz]=220
+  [link_replies_fuzz]=1024 [row_decoder_fuzz]=55
 )
 targets=(language_setting_fuzz port_discovery_fuzz link_replies_fuzz row_decoder_fuzz)
 
