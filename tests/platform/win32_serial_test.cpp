@@ -29,7 +29,8 @@ TEST(Win32SerialTest, SleepLetsTheTicksPass) {
   platform::win32::TickClock clock;
   const std::uint32_t start = clock.GetTickCount();
   clock.Sleep(40);
-  EXPECT_GE(clock.GetTickCount() - start, 30u);  // the tick counter moves in steps of up to 16 ms
+  // The tick counter moves in steps of up to 16 ms, and may be read a step late.
+  EXPECT_GE(clock.GetTickCount() - start, 40u - 16u);
 }
 
 }  // namespace
