@@ -19,12 +19,11 @@ struct InfoRun : kst_test::SimulatedMachine {
   std::function<bool()> interrupted;
 
   int Run(bool reinstall = false, int port = kAdapterCom) {
-    return ShowDeviceInfo(services,
-                          {.update = {.port = port, .reinstall = reinstall},
-                           .live = false,
-                           .trace = nullptr,
-                           .interrupted = interrupted},
-                          out);
+    DeviceInfoOptions options;
+    options.update.port = port;
+    options.update.reinstall = reinstall;
+    options.interrupted = interrupted;
+    return ShowDeviceInfo(services, options, out);
   }
 };
 

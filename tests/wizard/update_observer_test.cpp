@@ -25,7 +25,10 @@ class Recorder final : public UpdateObserver {
   void AttemptEnded(const AttemptEnd& end) override {
     line_rate = end.line_rate;
     std::string event = OutcomeWords(end.outcome);
-    if (end.outcome == Outcome::LinkFailure) event += " " + std::to_string(end.link_result);
+    if (end.outcome == Outcome::LinkFailure) {
+      event += ' ';
+      event += std::to_string(end.link_result);
+    }
     events.push_back(event);
   }
   std::vector<std::string> events;
