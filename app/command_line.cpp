@@ -26,15 +26,16 @@ bool TakesValue(std::string_view name) {
 }
 
 bool TakesNoValue(std::string_view name) {
-  for (const std::string_view option : {"--terminal", "--help", "-h", "--yes", "--no", "--fast",
-                                        "--reinstall", "--info", "--history", "--no-history"}) {
+  for (const std::string_view option :
+       {"--terminal", "--help", "-h", "--yes", "--no", "--fast", "--reinstall", "--info",
+        "--history", "--no-history", "--all-adapters", "--json", "--quiet"}) {
     if (name == option) return true;
   }
   return false;
 }
 
 // Options that cannot go together: the second would be ignored or undo the first.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 14> kExclusive = {{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 21> kExclusive = {{
     {"--yes", "--no"},
     {"--history", "--info"},
     {"--history", "--port"},
@@ -49,6 +50,13 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 14> kExclusi
     {"--info", "--no"},
     {"--info", "--fast"},
     {"--info", "--baud"},
+    {"--info", "--all-adapters"},
+    {"--info", "--json"},
+    {"--info", "--quiet"},
+    {"--history", "--all-adapters"},
+    {"--history", "--json"},
+    {"--all-adapters", "--port"},
+    {"--json", "--quiet"},
 }};
 
 std::string ExclusionError(const std::vector<std::string_view>& seen) {
@@ -74,7 +82,13 @@ std::string Usage(bool terminal) {
     usage += "  --terminal        run in the terminal even where a display is available\n";
   usage +=
       "  --lang fr|en      the wizard's language, over the settings file's\n"
-      "  --port COMn       pick serial port COMn and start the update at once\n"
+      "  --port COMn       pick serial port COMn and start the update at once; given\n"
+      "                    more than once, update the devices on every one at once\n"
+      "  --all-adapters    update at once the devices on every port of the maker's\n"
+      "                    adapter\n"
+      "  --json            with --port or --all-adapters: no screens, a JSON line per\n"
+      "                    event and port on standard output\n"
+      "  --quiet           the same, but only a summary line per port\n"
       "  --yes, --no       answer every Yes/No message box so\n"
       "  --fast            program at 115200 baud, the rows back to back (9600 if the\n"
       "                    device does not follow)\n"
@@ -104,7 +118,9 @@ std::string Usage(bool terminal) {
       "  11  refused: serial number out of range\n"
       "  12  refused: already updated, or a newer version installed\n"
       "  13  refused: wrong hardware variant\n"
-      "  14  refused: firmware too old to be updated\n";
+      "  14  refused: firmware too old to be updated\n"
+      "Several ports at once: 0 when every device was updated, otherwise the status\n"
+      "of the first port, in the order given, whose device was not.\n";
   usage +=
       "\nEnvironment:\n"
       "  KST90_NO_HISTORY=1  the same as --no-history\n"
@@ -159,8 +175,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, bool terminal) {
       if (result.update.programming_rate == 0)
         result.error = "--baud takes one of the loader's rates";
     } else if (word == "--port") {
-      result.update.port = platform::ParseComName(text, platform::ComCase::Any).value_or(0);
-      if (result.update.port == 0) result.error = "--port takes a port name, COM1 to COM255";
+      const int port = platform::ParseComName(text, platform::ComCase::Any).value_or(0);
+      if (port != 0) result.ports.push_back(port);
+      if (port == 0) result.error = "--port takes a port name, COM1 to COM255";
       result.front_end.terminal = true;
     } else if (word == "--reinstall") {
       result.update.reinstall = true;
@@ -173,13 +190,30 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, bool terminal) {
       result.history = true;
     } else if (word == "--no-history") {
       result.no_history = true;
+    } else if (word == "--all-adapters") {
+      result.all_adapters = true;
+    } else if (word == "--json") {
+      result.json = true;
+    } else if (word == "--quiet") {
+      result.quiet = true;
     } else {
       result.error = "unknown option " + std::string(argv[i]);
     }
   }
   if (result.error.empty()) result.error = ExclusionError(seen);
+  if (!result.ports.empty()) result.update.port = result.ports.front();
   if (result.error.empty() && result.info && result.update.port == 0) {
     result.error = "--info needs --port COMn";
+  }
+  if (result.error.empty() && result.ports.size() > 1) {
+    // One device's options: they name one port.
+    if (result.info) result.error = "--info takes one --port";
+    if (!result.update.trace.empty()) result.error = "--trace takes one --port";
+  }
+  if (result.error.empty() && (result.json || result.quiet) && result.ports.empty() &&
+      !result.all_adapters) {
+    result.error =
+        std::string(result.json ? "--json" : "--quiet") + " needs --port COMn or --all-adapters";
   }
   // Nobody needs to be at the window: the boxes are answered or close by themselves.
   result.front_end.unattended =

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "forms/native_backend.h"
 #include "update/update_options.h"
@@ -12,10 +13,18 @@ struct CommandLine {
   UpdateOptions update;              // what the update is asked to do, and in which language
   forms::FrontEndOptions front_end;  // the front end, but for the Yes/No answer (update.answer)
   bool help = false;
-  bool info = false;        // --info: show the device on --port and stop
-  bool history = false;     // --history: print the update history and stop
-  bool no_history = false;  // --no-history: the attempts are not recorded
-  std::string error;        // what was wrong with the words; empty when nothing was
+  bool info = false;          // --info: show the device on --port and stop
+  bool history = false;       // --history: print the update history and stop
+  bool no_history = false;    // --no-history: the attempts are not recorded
+  std::vector<int> ports;     // every --port, in order; update.port is the first
+  bool all_adapters = false;  // --all-adapters: every port behind the maker's adapter
+  bool json = false;          // --json: a JSON line per event on standard output
+  bool quiet = false;         // --quiet: only the summary lines
+  std::string error;          // what was wrong with the words; empty when nothing was
+
+  // Several devices at once, or output for scripts: the update runs without
+  // the wizard's screens, one per port.
+  bool Batch() const { return ports.size() > 1 || all_adapters || json || quiet; }
 };
 
 // terminal: whether this build has a terminal front end (--terminal).

@@ -12,5 +12,6 @@ int ProgramEntry(int argc, const char* const* argv, const EntryPoint& entry) {
   const auto port_map = platform::CreateNativePortMap();
   const auto system = platform::CreateNativeSystemServices();
   platform::Services services{*serial, *clock, *port_map, *system};
-  return ProgramEntry(argc, argv, entry, services, *clock);
+  return ProgramEntry(argc, argv, entry, services, *clock,
+                      [] { return platform::CreateNativeSerial(); });
 }

@@ -9,6 +9,9 @@
 #include "app/wizard_driver.h"
 #include "forms/native_backend.h"
 #include "link/serial_trace.h"
+#include "platform/com_name.h"
+#include "platform/serial_api.h"
+#include "service/batch_update.h"
 #include "service/device_info.h"
 #include "service/history_recorder.h"
 #include "service/trace_file.h"
@@ -38,10 +41,63 @@ void ReportTraceLoss(std::ostream* trace, const std::string& path, std::ostream&
   out << "The trace could not be written whole to " << path << ".\n";
 }
 
+// Several devices at once, or one for a script: the ports of the command
+// line, or every port of the maker's adapter, each updated on its own
+// serial layer (the first on the one given, which a trace may wrap).
+int RunBatchFromCommandLine(const CommandLine& command_line, const EntryPoint& entry,
+                            platform::Services& services, const SerialFactory& another_serial) {
+  std::vector<int> ports = command_line.ports;
+  if (command_line.all_adapters) {
+    if (const auto values = services.port_map.Read()) {
+      for (const platform::SerialPortMapValue& value : *values) {
+        if (!platform::IsMakersAdapter(value)) continue;
+        if (const auto port = platform::ParseComName(value.data)) ports.push_back(*port);
+      }
+    }
+    if (ports.empty()) {
+      std::string text = std::string(kApplicationTitle) + ": no port of the maker's adapter\n";
+      if (const std::string advice = services.system.PortAdvice(0, platform::kErrorFileNotFound);
+          !advice.empty())
+        text += advice + "\n";
+      entry.show_usage(text, true, true);
+      return kExitStartUpError;
+    }
+  }
+  if (ports.size() > 1 && !another_serial) {
+    entry.show_usage(std::string(kApplicationTitle) + ": one port at a time here\n", true, true);
+    return kExitStartUpError;
+  }
+  std::vector<std::unique_ptr<platform::SerialApi>> own_serials;
+  std::vector<BatchPort> batch;
+  for (const int port : ports) {
+    if (batch.empty()) {
+      batch.push_back(BatchPort{port, services.serial, services.clock});
+    } else {
+      own_serials.push_back(another_serial());
+      batch.push_back(BatchPort{port, *own_serials.back(), services.clock});
+    }
+  }
+  const auto report = entry.open_report();
+  const BatchOutput::Form form = command_line.json    ? BatchOutput::Form::Json
+                                 : command_line.quiet ? BatchOutput::Form::Quiet
+                                 : report->Live()     ? BatchOutput::Form::Live
+                                                      : BatchOutput::Form::Lines;
+  BatchOutput output(report->Stream(), form, ports);
+  const int status = RunBatch(
+      batch,
+      BatchSettings{.options = command_line.update,
+                    .record_history = !command_line.no_history && !HistoryOffInEnvironment(),
+                    .interrupted = [&report] { return report->Interrupted(); }},
+      services.system, output, std::cerr);
+  report->Finished(status != kExitUpdated);
+  return status;
+}
+
 }  // namespace
 
 int ProgramEntry(int argc, const char* const* argv, const EntryPoint& entry,
-                 platform::Services& services, platform::Clock& front_end_clock) {
+                 platform::Services& services, platform::Clock& front_end_clock,
+                 const SerialFactory& another_serial) {
   const CommandLine command_line = ParseCommandLine(argc, argv, entry.terminal);
   const bool unattended = AnswerGiven(argc, argv);
   // A wrong word is an error wherever --help stands.
@@ -92,6 +148,10 @@ int ProgramEntry(int argc, const char* const* argv, const EntryPoint& entry,
     ReportTraceLoss(trace_file.stream.get(), options.trace, report->Stream());
     report->Finished(status != kExitUpdated);
     return status;
+  }
+
+  if (command_line.Batch()) {
+    return RunBatchFromCommandLine(command_line, entry, traced, another_serial);
   }
 
   WizardDriver driver(options.port, front_end_clock, services.system, std::cerr);

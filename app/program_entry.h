@@ -37,7 +37,12 @@ struct EntryPoint {
 
 // On the platform's own serial ports, clock, port map and system services.
 int ProgramEntry(int argc, const char* const* argv, const EntryPoint& entry);
+// A serial layer of its own for each further port of a batch.
+using SerialFactory = std::function<std::unique_ptr<platform::SerialApi>()>;
+
 // On the given ones; front_end_clock times the front end and what the
-// driver waits for.
+// driver waits for; another_serial, when there is one, lets several ports
+// be updated at once.
 int ProgramEntry(int argc, const char* const* argv, const EntryPoint& entry,
-                 platform::Services& services, platform::Clock& front_end_clock);
+                 platform::Services& services, platform::Clock& front_end_clock,
+                 const SerialFactory& another_serial = {});

@@ -14,6 +14,11 @@ struct SerialPortMapValue {
   std::string data;  // COM port name, e.g. COM4
 };
 
+// A port behind the maker's USB adapter: its driver's device names contain "Silabser".
+inline bool IsMakersAdapter(const SerialPortMapValue& value) {
+  return value.name.find("Silabser") != std::string::npos;
+}
+
 class SerialPortMap {
  public:
   virtual ~SerialPortMap() = default;

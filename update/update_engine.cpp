@@ -35,6 +35,14 @@ Stage UpdateEngine::ImageRefusal(std::int32_t code, std::int32_t row) {
   return Stage::Ended;
 }
 
+AttemptEnd UpdateEngine::Record(AttemptEnd end) const {
+  end.device = reading_;
+  end.line_rate = line_rate_;
+  end.port_rate = link_.IsOpen() ? link_.GetSettings().BaudRate : 0;
+  end.loader_state = link_.GetLoaderState();
+  return end;
+}
+
 Stage UpdateEngine::OpenPort() {
   if (!options_.end_wait_on_port_failure || link_.IsOpen()) return Stage::Passed;
   if (const std::int32_t code = link_.Open(); code != kLinkOk) {

@@ -62,6 +62,9 @@ class UpdateEngine {
   std::uint32_t LineRate() const { return line_rate_; }
   // Set once a stage has ended the attempt.
   const std::optional<AttemptEnd>& Ending() const { return ending_; }
+  // end, with what the attempt read and the state of the link and the
+  // loader as it ends: the record its observers are given.
+  AttemptEnd Record(AttemptEnd end) const;
 
  private:
   Stage End(Outcome outcome);

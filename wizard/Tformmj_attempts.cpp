@@ -18,15 +18,11 @@ void TFormMj::EndAttempt(const AttemptEnd& end) {
   // The engine's own record of the ending, with the operation that failed,
   // when it is the one the message tells of.
   const std::optional<AttemptEnd>& ending = engine_.Ending();
-  AttemptEnd told =
+  AttemptEnd told = engine_.Record(
       ending && ending->outcome == end.outcome &&
               (end.outcome != Outcome::LinkFailure || ending->link_result == end.link_result)
           ? *ending
-          : end;
-  told.device = engine_.Reading();
-  told.line_rate = engine_.LineRate();
-  told.port_rate = Link.IsOpen() ? Link.GetSettings().BaudRate : 0;
-  told.loader_state = Link.GetLoaderState();
+          : end);
   if (told.outcome == Outcome::PowerOnTimeout) {
     // A port that opened may still be read by another program: the system is asked then too.
     const auto error = told.PortRefused() ? static_cast<std::uint32_t>(told.link_result) : 0u;

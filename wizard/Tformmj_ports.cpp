@@ -9,8 +9,6 @@
 
 namespace {
 
-// Device names of the maker's USB adapter's driver contain this.
-constexpr const char* kAdapterDriverTag = "Silabser";
 constexpr const char* kBrandSeparator = " : ";
 constexpr const char* kBrandTag = "VORANEX";
 
@@ -32,7 +30,7 @@ bool TFormMj::ScanSerialPorts() {
     // From last to first, so the adapter enumerated first ends up preferred.
     for (auto value = values->rbegin(); value != values->rend(); ++value) {
       std::string entry = value->data;
-      if (value->name.find(kAdapterDriverTag) != std::string::npos) {
+      if (platform::IsMakersAdapter(*value)) {
         entry += kBrandSeparator;
         entry += kBrandTag;
         PreferredPort = entry;

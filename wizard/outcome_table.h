@@ -27,6 +27,7 @@ inline constexpr int kExitTooOld = 14;
 
 struct OutcomeRow {
   Outcome outcome;
+  const char* name;  // for scripts (--json): "updated", "wrong-device", ...
   int exit_status;
   bool refusal;            // the device check refused the device
   const char* words;       // in English, for the history and the terminal

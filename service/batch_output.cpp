@@ -1,0 +1,225 @@
+#include "service/batch_output.h"
+
+#include <cstdio>
+
+#include "link/result_names.h"
+#include "update/device_check.h"
+#include "wizard/outcome_table.h"
+
+namespace {
+
+std::string SerialText(std::uint32_t serial) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%010lu", static_cast<unsigned long>(serial));
+  return text;
+}
+
+std::string Fixed(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", value);
+  return text;
+}
+
+// A JSON string, with what JSON requires escaped.
+std::string Json(const std::string& text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+template <typename T>
+std::string JsonOr(const std::optional<T>& value) {
+  return value ? std::to_string(*value) : "null";
+}
+
+std::string VersionText(const DeviceReading& reading) {
+  if (!reading.version_major || !reading.version_minor) return {};
+  return std::to_string(*reading.version_major) + "." + std::to_string(*reading.version_minor);
+}
+
+// The outcome's words; a failure's with its operation and code.
+std::string ResultWords(const AttemptEnd& end) {
+  std::string words = OutcomeWords(end.outcome);
+  if (end.outcome == Outcome::LinkFailure || end.PortRefused())
+    words += ": " + Describe(end.operation) + ": " + DescribeResult(end.link_result);
+  return words;
+}
+
+}  // namespace
+
+BatchOutput::BatchOutput(std::ostream& out, Form form, const std::vector<int>& ports)
+    : out_(out), form_(form) {
+  for (const int port : ports) rows_.push_back(Row{.port = port, .state = "waiting"});
+}
+
+std::string BatchOutput::Port(const Row& row) const {
+  return "COM" + std::to_string(row.port);
+}
+
+void BatchOutput::Show(std::size_t index, const std::string& event_line) {
+  switch (form_) {
+    case Form::Live:
+      Redraw();
+      break;
+    case Form::Lines:
+      if (!event_line.empty())
+        out_ << Port(rows_[index]) << ": " << event_line << "\n" << std::flush;
+      break;
+    case Form::Json:
+    case Form::Quiet:
+      break;
+  }
+}
+
+void BatchOutput::Started(std::size_t index) {
+  const std::lock_guard<std::mutex> guard(lock_);
+  Row& row = rows_[index];
+  row.state = "switch it on";
+  if (form_ == Form::Json)
+    out_ << "{\"event\":\"start\",\"port\":" << Json(Port(row)) << "}\n" << std::flush;
+  Show(index, "waiting for the device to be switched on");
+}
+
+void BatchOutput::PowerOnWait(std::size_t index, double seconds_left) {
+  const std::lock_guard<std::mutex> guard(lock_);
+  rows_[index].seconds_left = seconds_left;
+  // A line a tick would bury the others in a log; the table shows the countdown.
+  Show(index, "");
+}
+
+void BatchOutput::DeviceAccepted(std::size_t index, const DeviceReading& reading) {
+  const std::lock_guard<std::mutex> guard(lock_);
+  Row& row = rows_[index];
+  row.serial = reading.serial_number ? SerialText(*reading.serial_number) : "";
+  row.state = "checked";
+  row.seconds_left = -1;
+  const char* image = reading.variant ? ImageName(*reading.variant) : nullptr;
+  if (form_ == Form::Json) {
+    out_ << "{\"event\":\"check\",\"port\":" << Json(Port(row))
+         << ",\"serial\":" << Json(row.serial) << ",\"variant\":" << JsonOr(reading.variant)
+         << ",\"version\":" << Json(VersionText(reading))
+         << ",\"image\":" << Json(image != nullptr ? image : "") << "}\n"
+         << std::flush;
+  }
+  Show(index, "serial number " + row.serial + ", variant " + JsonOr(reading.variant) +
+                  ", version " + VersionText(reading) + ", image " +
+                  (image != nullptr ? image : "none"));
+}
+
+void BatchOutput::ProgrammingStarted(std::size_t index, const ProgrammingStart& start) {
+  const std::lock_guard<std::mutex> guard(lock_);
+  Row& row = rows_[index];
+  row.state = "programming";
+  row.percent = 0;
+  if (form_ == Form::Json) {
+    out_ << "{\"event\":\"programming\",\"port\":" << Json(Port(row))
+         << ",\"rate\":" << start.line_rate << "}\n"
+         << std::flush;
+  }
+  std::string line = "programming at " + std::to_string(start.line_rate) + " baud";
+  if (start.asked_rate != 0 && start.line_rate != static_cast<std::uint32_t>(start.asked_rate))
+    line += " (the line could not be switched to " + std::to_string(start.asked_rate) + ")";
+  Show(index, line);
+}
+
+void BatchOutput::Progress(std::size_t index, int percent, double seconds_left) {
+  const std::lock_guard<std::mutex> guard(lock_);
+  Row& row = rows_[index];
+  if (percent == row.percent) return;
+  row.percent = percent;
+  row.seconds_left = seconds_left;
+  // Told every tenth of the image; the table shows every step.
+  const int tenth = percent / 10;
+  if (tenth == row.last_tenth || percent >= 100) {
+    if (form_ == Form::Live) Redraw();
+    return;
+  }
+  row.last_tenth = tenth;
+  if (form_ == Form::Json) {
+    out_ << "{\"event\":\"progress\",\"port\":" << Json(Port(row)) << ",\"percent\":" << tenth * 10
+         << "}\n"
+         << std::flush;
+  }
+  Show(index, std::to_string(tenth * 10) + " %");
+}
+
+void BatchOutput::Ended(std::size_t index, const AttemptEnd& end, double seconds) {
+  const std::lock_guard<std::mutex> guard(lock_);
+  Row& row = rows_[index];
+  const OutcomeRow& outcome = RowOf(end.outcome);
+  const DeviceReading& device = end.device;
+  if (device.serial_number) row.serial = SerialText(*device.serial_number);
+  row.result = ResultWords(end);
+  row.state = outcome.words;
+  row.seconds = seconds;
+  row.seconds_left = -1;
+  if (form_ == Form::Json) {
+    const char* image = device.variant ? ImageName(*device.variant) : nullptr;
+    const std::string before = VersionText(device);
+    const std::string after =
+        end.outcome == Outcome::Updated
+            ? std::to_string(kInstalledMajor) + "." + std::to_string(kInstalledMinor)
+            : before;
+    const std::uint32_t rate = end.line_rate;
+    out_ << "{\"event\":\"end\",\"port\":" << Json(Port(row))
+         << ",\"outcome\":" << Json(outcome.name) << ",\"words\":" << Json(row.result)
+         << ",\"status\":" << outcome.exit_status
+         << ",\"serial\":" << (row.serial.empty() ? "null" : Json(row.serial))
+         << ",\"variant\":" << JsonOr(device.variant)
+         << ",\"version_before\":" << (before.empty() ? "null" : Json(before))
+         << ",\"version_after\":" << (after.empty() ? "null" : Json(after))
+         << ",\"image\":" << (image != nullptr ? Json(image) : "null")
+         << ",\"rate\":" << (rate != 0 ? std::to_string(rate) : "null")
+         << ",\"seconds\":" << Fixed(seconds) << "}\n"
+         << std::flush;
+  }
+  Show(index, row.result + " in " + Fixed(seconds) + " s");
+}
+
+std::string BatchOutput::LiveLine(const Row& row) const {
+  char line[160];
+  std::string state = row.state;
+  if (!row.result.empty()) {
+    state = row.result + " in " + Fixed(row.seconds) + " s";
+  } else if (row.percent >= 0) {
+    state += " " + std::to_string(row.percent) + " %";
+  }
+  if (row.result.empty() && row.seconds_left >= 0)
+    state += ", " + Fixed(row.seconds_left) + " s left";
+  std::snprintf(line, sizeof line, "%-6s %-10s  %s", Port(row).c_str(),
+                row.serial.empty() ? "-" : row.serial.c_str(), state.c_str());
+  return line;
+}
+
+void BatchOutput::Redraw() {
+  // Back up over the table drawn last, and draw each line anew.
+  if (drawn_) out_ << "\x1b[" << rows_.size() << "A";
+  for (const Row& row : rows_) out_ << "\r\x1b[2K" << LiveLine(row) << "\n";
+  out_ << std::flush;
+  drawn_ = true;
+}
+
+void BatchOutput::Finish() {
+  const std::lock_guard<std::mutex> guard(lock_);
+  if (form_ == Form::Json) return;
+  if (form_ == Form::Live) Redraw();
+  for (const Row& row : rows_) {
+    char line[200];
+    std::snprintf(line, sizeof line, "%-6s %-10s  %s (%.1f s)", Port(row).c_str(),
+                  row.serial.empty() ? "-" : row.serial.c_str(), row.result.c_str(), row.seconds);
+    out_ << line << "\n";
+  }
+  out_ << std::flush;
+}

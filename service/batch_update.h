@@ -1,0 +1,34 @@
+#pragma once
+// Several devices at once: one update per port, each on its own link and
+// its own thread, paced as a single update is (update/update_run.h), so
+// that no port slows or stops another. Each device goes through the same
+// checks and refusals as alone, each attempt gets its line in the history,
+// and what happens is shown by a BatchOutput.
+
+#include <functional>
+#include <ostream>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/serial_api.h"
+#include "platform/system_services.h"
+#include "service/batch_output.h"
+#include "update/update_options.h"
+
+struct BatchPort {
+  int port = 0;
+  platform::SerialApi& serial;  // this port's own: the serial layers keep state per port
+  platform::Clock& clock;
+};
+
+struct BatchSettings {
+  UpdateOptions options;              // as for one update; the port is each BatchPort's
+  bool record_history = true;         // false: --no-history
+  std::function<bool()> interrupted;  // the run was asked to end; may be empty
+};
+
+// Returns the batch's exit status: 0 when every device was updated,
+// otherwise the status of the first port, in the order given, whose device
+// was not. errors: where a partial image and an unwritable history are told.
+int RunBatch(const std::vector<BatchPort>& ports, const BatchSettings& settings,
+             platform::SystemServices& system, BatchOutput& output, std::ostream& errors);

@@ -1,0 +1,133 @@
+// Four devices at once in virtual time, one per port, each port on its own
+// simulated line and clock: a table of per-port faults (one refused, one
+// pulled out, one silent, one updated). Each port ends as the same device
+// ends alone, the device updated holds the image, and the batch's status is
+// the first failed port's.
+#include "service/batch_update.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "testkit/simulated_machine.h"
+#include "testkit/update_fixture.h"
+#include "wizard/outcome_table.h"
+
+namespace {
+
+struct PortCase {
+  const char* label;
+  int port;
+  sim::DeviceConfig device;
+  sim::Faults faults;
+  std::optional<std::size_t> unplug_after;
+  Outcome outcome;
+};
+
+const std::vector<PortCase>& Cases() {
+  static const std::vector<PortCase> cases = {
+      {"refused", 3, {.serial_number = 399999999}, {}, {}, Outcome::SerialNumber},
+      {"pulled out", 4, {}, {}, 3000, Outcome::LinkFailure},
+      {"silent", 5, {}, {.silent = true}, {}, Outcome::PowerOnTimeout},
+      {"updated", 6, {.variant = 4}, {}, {}, Outcome::Updated},
+  };
+  return cases;
+}
+
+// A port of its own: a line, a clock and the device behind it.
+struct Line {
+  explicit Line(const PortCase& c) {
+    sim::LoaderDevice& added = serial.AddDevice(c.port, c.device);
+    added.faults() = c.faults;
+    if (c.unplug_after) serial.UnplugAfterBytes(c.port, *c.unplug_after);
+    device = &added;
+  }
+  platform::VirtualClock clock;
+  sim::SimulatedSerial serial{clock};
+  sim::LoaderDevice* device = nullptr;
+};
+
+struct Batch {
+  explicit Batch(const std::vector<PortCase>& cases) {
+    system.data_directory = "/home/tech/.local/share";
+    for (const PortCase& c : cases) {
+      lines.push_back(std::make_unique<Line>(c));
+      ports.push_back(BatchPort{c.port, lines.back()->serial, lines.back()->clock});
+      numbers.push_back(c.port);
+    }
+  }
+  int Run(BatchOutput::Form form) {
+    BatchOutput output(out, form, numbers);
+    return RunBatch(ports, {.options = {}, .record_history = true, .interrupted = {}}, system,
+                    output, errors);
+  }
+  std::vector<std::unique_ptr<Line>> lines;
+  std::vector<BatchPort> ports;
+  std::vector<int> numbers;
+  kst_test::FakeSystemServices system;
+  std::ostringstream out;
+  std::ostringstream errors;
+};
+
+// The JSON line of the port's end.
+std::string EndLine(const std::string& output, int port) {
+  std::istringstream lines(output);
+  const std::string head = "{\"event\":\"end\",\"port\":\"COM" + std::to_string(port) + "\"";
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind(head, 0) == 0) return line;
+  }
+  return {};
+}
+
+TEST(BatchUpdateTest, EachPortEndsAsAloneAndTheOthersAreUntouched) {
+  Batch batch(Cases());
+  EXPECT_EQ(batch.Run(BatchOutput::Form::Json), kExitSerialNumber);  // the first port's
+
+  for (std::size_t i = 0; i < Cases().size(); ++i) {
+    const PortCase& c = Cases()[i];
+    SCOPED_TRACE(c.label);
+    Batch alone({c});
+    alone.Run(BatchOutput::Form::Json);
+    // The same bytes on the line, at the same moments, as for the device alone.
+    EXPECT_EQ(batch.lines[i]->device->log().size(), alone.lines[0]->device->log().size());
+    EXPECT_EQ(batch.lines[i]->device->BytesInLog(sim::Direction::kToDevice),
+              alone.lines[0]->device->BytesInLog(sim::Direction::kToDevice));
+    EXPECT_EQ(batch.lines[i]->clock.Now(), alone.lines[0]->clock.Now());
+    const std::string end = EndLine(batch.out.str(), c.port);
+    EXPECT_NE(end.find(std::string("\"outcome\":\"") + RowOf(c.outcome).name + "\""),
+              std::string::npos)
+        << end;
+    EXPECT_EQ(end, EndLine(alone.out.str(), c.port));
+  }
+  const sim::LoaderDevice& updated = *batch.lines[3]->device;
+  const auto expected = kst_test::ExpectedAfterUpdate(
+      "firmware_b.hex",
+      *Batch({{"fresh", 6, {.variant = 4}, {}, {}, Outcome::Updated}}).lines[0]->device);
+  EXPECT_EQ(updated.program(), expected.program);
+  EXPECT_EQ(updated.data(), expected.data);
+  // One history line per device, after the head line.
+  ASSERT_EQ(batch.system.files.size(), 1U);
+  const std::string& history = batch.system.files.begin()->second;
+  EXPECT_EQ(std::count(history.begin(), history.end(), '\n'), 1 + 4) << history;
+}
+
+// Not on a terminal: a line per event and port, the progress every tenth,
+// and a summary line per port at the end.
+TEST(BatchUpdateTest, PlainLinesThenASummaryPerPort) {
+  Batch batch({Cases()[0], Cases()[3]});
+  EXPECT_EQ(batch.Run(BatchOutput::Form::Lines), kExitSerialNumber);
+  const std::string out = batch.out.str();
+  for (const char* line : {"COM3: refused: serial number out of range in ",
+                           "COM6: programming at 9600 baud\n", "COM6: 50 %\n", "COM6: updated in ",
+                           "COM3   0399999999  refused: serial number out of range (",
+                           "COM6   0412345678  updated ("}) {
+    EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+  }
+  EXPECT_EQ(out.find("COM6: 100 %"), std::string::npos) << out;
+}
+
+}  // namespace
