@@ -194,10 +194,10 @@ std::string BatchOutput::LiveLine(const Row& row) const {
   if (!row.result.empty()) {
     state = row.result + " in " + Fixed(row.seconds) + " s";
   } else if (row.percent >= 0) {
-    state += " " + std::to_string(row.percent) + " %";
+    state.append(" ").append(std::to_string(row.percent)).append(" %");
   }
   if (row.result.empty() && row.seconds_left >= 0)
-    state += ", " + Fixed(row.seconds_left) + " s left";
+    state.append(", ").append(Fixed(row.seconds_left)).append(" s left");
   std::snprintf(line, sizeof line, "%-6s %-10s  %s", Port(row).c_str(),
                 row.serial.empty() ? "-" : row.serial.c_str(), state.c_str());
   return line;

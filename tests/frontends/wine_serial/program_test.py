@@ -7,6 +7,7 @@ and KST_SOURCE_DIR (for the HEX files).
   program_test.py [unittest options] [ProgramOverWineTest.test_name ...]
 """
 
+import json
 import os
 import re
 import shutil
@@ -206,6 +207,34 @@ class ProgramOverWineTest(unittest.TestCase):
         self.assertEqual(status, NO_ANSWER)
         self.assertLess(seconds, 90)
         self.assertEqual([b for d, b in device.log() if d == "->"], [])
+
+    # Four devices at once from the .exe's command line, its JSON lines
+    # written to the output it was given: two updated, one refused, one
+    # silent mid-programming; the status is the first failed port's.
+    def test_four_devices_at_once(self):
+        cases = {70: (["--variant", "1"], "updated", "firmware_a.hex"),
+                 71: (["--variant", "4"], "updated", "firmware_b.hex"),
+                 72: (["--serial", "399999999"], "serial-number", None),
+                 73: (["--silent-after", "2000"], "transmission-failure", None)}
+        runs = {}
+        for com, (options, _, image) in cases.items():
+            before = self.untouched(options) if image else None
+            runs[com] = (self.device(com, options), before)
+        output = os.path.join(self.work, "batch.out")
+        command = [os.environ["KST_PROGRAM"], "--json", "--fast"]
+        for com in cases:
+            command += ["--port", "COM%d" % com]
+        status, _ = self.finish_program(self.wine.start(command, output))
+        self.assertEqual(status, SERIAL_OUT_OF_RANGE)
+        with open(output, encoding="utf-8") as lines:
+            ends = {event["port"]: event for event in map(json.loads, lines)
+                    if event["event"] == "end"}
+        for com, (_, outcome, image) in cases.items():
+            self.assertEqual(ends["COM%d" % com]["outcome"], outcome, ends)
+            device, before = runs[com]
+            if image:
+                self.assertMemories(self.stopped(device),
+                                    expected_after_update(self.hex_file(image), before))
 
 
 if __name__ == "__main__":
