@@ -23,6 +23,7 @@
 #include "bench/child.h"
 #include "bench/floors.h"
 #include "bench/idle_latency.h"
+#include "bench/multi_device.h"
 #include "update/firmware_images.h"
 #include "wizard/step_table.h"
 
@@ -45,7 +46,10 @@ constexpr const char* kUsage =
     "  --mode LIST           default (9600 baud, a row a tick), fast (--fast, 115200)\n"
     "                        or a rate for --baud, comma-separated (default,fast)\n"
     "  --hold-idle on|off    keep the processors out of their idle states while\n"
-    "                        measuring, through /dev/cpu_dma_latency (on)\n";
+    "                        measuring, through /dev/cpu_dma_latency (on)\n"
+    "  --devices N           N devices at once from one program (--port for each,\n"
+    "                        --quiet), timed against one device alone, every\n"
+    "                        device's memories checked against its HEX file (1)\n";
 
 // The wizard's timer on the power-on wait, the device check and programming.
 constexpr std::chrono::milliseconds kPowerOnTick{interval_ms::kPowerOn};
@@ -67,6 +71,7 @@ struct Options {
   std::vector<int> rates{0, 115200};  // 0: the default mode
   int runs = 1;
   int com = 60;
+  int devices = 1;
   bool hold_idle = true;
 };
 
@@ -141,10 +146,10 @@ std::optional<Options> Parse(int argc, char** argv) {
     } else if (arg == "--hold-idle") {
       ok = value == "on" || value == "off";
       o.hold_idle = value == "on";
-    } else if (arg == "--runs" || arg == "--com") {
+    } else if (arg == "--runs" || arg == "--com" || arg == "--devices") {
       const auto list = Numbers(value);
       ok = list && list->size() == 1 && list->front() > 0;
-      if (ok) (arg == "--runs" ? o.runs : o.com) = list->front();
+      if (ok) (arg == "--runs" ? o.runs : arg == "--com" ? o.com : o.devices) = list->front();
     } else {
       std::cerr << "kst90-bench: unknown option " << arg << "\n" << kUsage;
       return std::nullopt;
@@ -531,6 +536,18 @@ int main(int argc, char** argv) {
         for (const int turnaround : options->turnarounds) {
           for (int run = 1; run <= options->runs; ++run) {
             for (const int rate : options->rates) {
+              if (options->devices > 1) {
+                all_complete = bench::MeasureManyDevices({.program = options->program,
+                                                          .sim = options->sim,
+                                                          .first_com = options->com,
+                                                          .devices = options->devices,
+                                                          .turnaround = turnaround,
+                                                          .rate = rate,
+                                                          .variant = image.variant,
+                                                          .image = image.rows}) &&
+                               all_complete;
+                continue;
+              }
               all_complete =
                   bench::Measure(*options, image, turnaround, rate, run, front_end) && all_complete;
             }

@@ -1,0 +1,180 @@
+#include "bench/multi_device.h"
+
+#include <stdlib.h>
+
+#include <signal.h>
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+
+#include "bench/child.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace bench {
+namespace {
+
+constexpr std::size_t kProgramWords = 8192;
+constexpr std::size_t kDataBytes = 256;
+
+struct Memories {
+  std::array<std::uint32_t, kProgramWords> program{};
+  std::array<std::uint32_t, kDataBytes> data{};
+  bool operator==(const Memories&) const = default;
+};
+
+// Both memories from a kst90-sim dump; nothing when it cannot be read whole.
+std::optional<Memories> ReadDump(const fs::path& file) {
+  std::ifstream in(file);
+  Memories memories;
+  std::size_t program = 0, data = 0;
+  bool in_data = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("data memory", 0) == 0) in_data = true;
+    const std::size_t colon = line.find(':');
+    if (colon == std::string::npos) continue;
+    std::istringstream cells(line.substr(colon + 1));
+    for (unsigned value = 0; cells >> std::hex >> value;) {
+      if (in_data && data < kDataBytes) memories.data[data++] = value;
+      if (!in_data && program < kProgramWords) memories.program[program++] = value;
+    }
+  }
+  if (program != kProgramWords || data != kDataBytes) return std::nullopt;
+  return memories;
+}
+
+unsigned HexByte(const char* row, std::size_t at) {
+  return static_cast<unsigned>(std::stoul(std::string(row + at, 2), nullptr, 16));
+}
+
+// What a device holding before holds once the image is in it, stamped 3.5,
+// worked out from the records as the HEX format reads them.
+Memories AfterUpdate(Memories memories, const ImageRow* image) {
+  for (const ImageRow* row = image; (*row)[0] != '\0'; ++row) {
+    const char* text = *row;
+    if (HexByte(text, 7) != 0) continue;
+    const unsigned count = HexByte(text, 1);
+    const unsigned word = (HexByte(text, 3) << 8 | HexByte(text, 5)) / 2;
+    for (unsigned k = 0; k < count / 2; ++k) {
+      const unsigned low = HexByte(text, 9 + 4 * k);
+      const unsigned high = HexByte(text, 11 + 4 * k);
+      if (word >= 48 && word < 8192) memories.program[word + k] = low | high << 8;
+      if (word >= 8448) memories.data[word - 8448 + k] = low;
+    }
+  }
+  memories.data[126] = 3;
+  memories.data[127] = 5;
+  return memories;
+}
+
+// A COM folder of its own, and a kst90-sim attached in it for each device.
+// The devices sleep between bytes rather than spin (--spin): several
+// spinning devices would take the machine's processors from the program,
+// which real devices never do.
+class Devices {
+ public:
+  Devices(const ManyDevices& run, int count, const fs::path& dir) : dir_(dir) {
+    fs::create_directories(dir_ / "com");
+    fs::permissions(dir_ / "com",
+                    fs::perms::owner_all);  // a COM folder others may write is ignored
+    setenv("KST90_COM_DIR", (dir_ / "com").c_str(), 1);
+    setenv("KST90_NO_HISTORY", "1", 1);
+    for (int i = 0; i < count; ++i) {
+      devices_.push_back(std::make_unique<Child>(std::vector<std::string>{
+          run.sim, "--com", std::to_string(run.first_com + i), "--as-adapter", "--turnaround",
+          std::to_string(run.turnaround), "--variant", std::to_string(run.variant), "--dump",
+          Dump(i).string()}));
+      if (!devices_.back()->ReadUntil("attached as COM", 10s))
+        throw std::runtime_error("kst90-sim did not attach");
+    }
+  }
+  // Stops the devices, so that they write their dumps.
+  void Stop() {
+    for (const auto& device : devices_) device->Signal(SIGTERM);
+    for (const auto& device : devices_) device->Finish(10s);
+  }
+  fs::path Dump(int i) const { return dir_ / ("device" + std::to_string(i) + ".dump"); }
+
+ private:
+  fs::path dir_;
+  std::vector<std::unique_ptr<Child>> devices_;
+};
+
+struct Timed {
+  double seconds = 0;
+  int status = -1;
+  bool memories_ok = true;
+};
+
+Timed RunBatch(const ManyDevices& run, int count, const fs::path& dir) {
+  // What a device holds before any update: a fresh device's dump.
+  std::optional<Memories> before;
+  {
+    ManyDevices fresh = run;
+    fresh.first_com = run.first_com + 100;
+    Devices one(fresh, 1, dir / "fresh");
+    one.Stop();
+    before = ReadDump(one.Dump(0));
+  }
+  Devices devices(run, count, dir / "run");
+  std::vector<std::string> command{run.program, "--quiet"};
+  if (run.rate != 0) {
+    command.push_back("--baud");
+    command.push_back(std::to_string(run.rate));
+  }
+  for (int i = 0; i < count; ++i) {
+    command.push_back("--port");
+    command.push_back("COM" + std::to_string(run.first_com + i));
+  }
+  const auto start = Clock::now();
+  Child program(command);
+  const Ended ended = program.Finish(300s);
+  Timed timed{std::chrono::duration<double>(Clock::now() - start).count(), ended.status, true};
+  devices.Stop();
+  for (int i = 0; i < count; ++i) {
+    const std::optional<Memories> after = ReadDump(devices.Dump(i));
+    timed.memories_ok =
+        timed.memories_ok && before && after && *after == AfterUpdate(*before, run.image);
+  }
+  if (ended.status != 0) {
+    for (const StampedLine& line : program.Lines()) std::cerr << line.text << "\n";
+  }
+  return timed;
+}
+
+}  // namespace
+
+bool MeasureManyDevices(const ManyDevices& run) {
+  char pattern[] = "/tmp/kst90-bench-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp");
+  const fs::path dir = pattern;
+  const Timed one = RunBatch(run, 1, dir / "one");
+  const Timed many = RunBatch(run, run.devices, dir / "many");
+  fs::remove_all(dir);
+
+  char line[240];
+  std::snprintf(line, sizeof line,
+                "\n%d devices at once, variant %d, turnaround %d ms, %s\n"
+                "one device %8.3f s (status %d, memories %s)\n"
+                "%d devices %8.3f s (status %d, memories %s)\n"
+                "ratio %.3f (goal 1.10 at most)\n",
+                run.devices, run.variant, run.turnaround,
+                run.rate == 0 ? "default (9600, a row a tick)"
+                              : ("rows back to back at " + std::to_string(run.rate)).c_str(),
+                one.seconds, one.status, one.memories_ok ? "as the HEX file" : "DIFFERENT",
+                run.devices, many.seconds, many.status,
+                many.memories_ok ? "as the HEX file" : "DIFFERENT", many.seconds / one.seconds);
+  std::cout << line << std::flush;
+  return one.status == 0 && many.status == 0 && one.memories_ok && many.memories_ok;
+}
+
+}  // namespace bench
