@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <optional>
@@ -176,6 +177,10 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, bool terminal) {
         result.error = "--baud takes one of the loader's rates";
     } else if (word == "--port") {
       const int port = platform::ParseComName(text, platform::ComCase::Any).value_or(0);
+      if (std::find(result.ports.begin(), result.ports.end(), port) != result.ports.end()) {
+        result.error = "COM" + std::to_string(port) + " is given twice";
+        break;
+      }
       if (port != 0) result.ports.push_back(port);
       if (port == 0) result.error = "--port takes a port name, COM1 to COM255";
       result.front_end.terminal = true;

@@ -126,8 +126,25 @@ TEST(CommandLineTest, HelpIsWhole) {
   EXPECT_NE(Usage(false).find("%LOCALAPPDATA%\\kst90\\history.csv"), std::string::npos);
 }
 
+// Several ports at once, in the order given; --json and --quiet run without
+// the wizard's screens even for one port.
+TEST(CommandLineTest, SeveralPortsAndOutputForScripts) {
+  const char* const ports[] = {"--port", "COM7", "--port=COM3", "--port", "COM33", nullptr};
+  const CommandLine several = Parse(ports);
+  EXPECT_EQ(several.ports, (std::vector<int>{7, 3, 33}));
+  EXPECT_EQ(several.update.port, 7);
+  EXPECT_TRUE(several.Batch());
+  const char* const one[] = {"--port", "COM4", nullptr};
+  EXPECT_FALSE(Parse(one).Batch());
+  const char* const json[] = {"--json", "--port", "COM4", nullptr};
+  EXPECT_TRUE(Parse(json).json && Parse(json).Batch());
+  const char* const adapters[] = {"--all-adapters", "--quiet", nullptr};
+  EXPECT_TRUE(Parse(adapters).all_adapters && Parse(adapters).quiet &&
+              Parse(adapters).ports.empty());
+}
+
 TEST(CommandLineTest, WrongWordsAreErrors) {
-  const char* const wrong[][5] = {
+  const char* const wrong[][7] = {
       {"--lang", nullptr},
       {"--lang", "de", nullptr},
       {"--port", nullptr},
@@ -159,6 +176,14 @@ TEST(CommandLineTest, WrongWordsAreErrors) {
       {"--info", "--port", "COM4", "--fast", nullptr},
       {"--info", "--port", "COM4", "--yes", nullptr},
       {"--no", "--yes", nullptr},
+      // Several ports: the options of one device, and a port given twice.
+      {"--info", "--port", "COM4", "--port", "COM5", nullptr},
+      {"--trace", "t.txt", "--port", "COM4", "--port", "COM5", nullptr},
+      {"--port", "COM4", "--port", "com4", nullptr},
+      {"--all-adapters", "--port", "COM4", nullptr},
+      {"--json", nullptr},
+      {"--quiet", "--json", "--all-adapters", nullptr},
+      {"--history", "--all-adapters", nullptr},
   };
   for (const auto& words : wrong) EXPECT_FALSE(Parse(words).error.empty()) << words[0];
 }
