@@ -16,6 +16,11 @@ struct CommandLine {
   bool history = false;     // --history: print the update history and stop
   bool no_history = false;  // --no-history: the attempts are not recorded
   std::string error;        // what was wrong with the words; empty when nothing was
+  bool version = false;     // --version: print the program's version and stop
+  bool list_ports = false;  // --list-ports: print every serial port and stop
+  // --port given a device path (Linux): the platform names its COM port, so
+  // update.port stays 0 until the program's entry has resolved it.
+  std::string port_path;
 };
 
 // terminal: whether this build has a terminal front end (--terminal).

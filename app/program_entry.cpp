@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/command_line.h"
+#include "app/early_options.h"
 #include "app/run_program.h"
 #include "app/wizard_driver.h"
 #include "forms/native_backend.h"
@@ -42,7 +43,7 @@ void ReportTraceLoss(std::ostream* trace, const std::string& path, std::ostream&
 
 int ProgramEntry(int argc, const char* const* argv, const EntryPoint& entry,
                  platform::Services& services, platform::Clock& front_end_clock) {
-  const CommandLine command_line = ParseCommandLine(argc, argv, entry.terminal);
+  CommandLine command_line = ParseCommandLine(argc, argv, entry.terminal);
   const bool unattended = AnswerGiven(argc, argv);
   // A wrong word is an error wherever --help stands.
   if (!command_line.error.empty()) {
@@ -55,6 +56,8 @@ int ProgramEntry(int argc, const char* const* argv, const EntryPoint& entry,
     entry.show_usage(Usage(entry.terminal), false, unattended);
     return kExitUpdated;
   }
+  if (const auto status = RunEarlyOptions(command_line, entry, services, unattended))
+    return *status;
   if (command_line.history) {
     const auto report = entry.open_report();
     const int status = PrintHistory(services.system, report->Stream(), report->Stream());
