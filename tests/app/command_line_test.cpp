@@ -108,6 +108,49 @@ TEST(CommandLineTest, ValuesFollowAnEqualsSignToo) {
   EXPECT_TRUE(parsed.front_end.terminal);
 }
 
+// A device path is the platform's to name (Linux); the last --port counts.
+TEST(CommandLineTest, PortTakesADevicePathOnLinuxOnly) {
+  const struct {
+    const char* words[6];
+    int port;
+    const char* path;
+  } cases[] = {
+      {{"--port", "/dev/ttyUSB0", nullptr}, 0, "/dev/ttyUSB0"},
+      {{"--info", "--port=/dev/kst90-adapter", nullptr}, 0, "/dev/kst90-adapter"},
+      {{"--port", "/dev/ttyUSB0", "--port", "COM4", nullptr}, 4, ""},
+      {{"--port", "COM4", "--port", "./ttyS0", nullptr}, 0, "./ttyS0"},
+  };
+  for (const auto& c : cases) {
+    const CommandLine parsed = Parse(c.words);
+    EXPECT_TRUE(parsed.error.empty()) << parsed.error;
+    EXPECT_EQ(parsed.update.port, c.port) << c.words[1];
+    EXPECT_EQ(parsed.port_path, c.path) << c.words[1];
+    EXPECT_TRUE(parsed.front_end.terminal);
+  }
+  const char* const path_yes[] = {"--port", "/dev/ttyUSB0", "--yes", nullptr};
+  EXPECT_TRUE(Parse(path_yes).front_end.unattended);
+  for (const char* path : {"/dev/ttyUSB0", "\\\\.\\COM4"}) {
+    const char* const words[] = {"--port", path, nullptr};
+    EXPECT_EQ(Parse(words, false).error,
+              "--port takes a port name such as COM4, not a device path: " + std::string(path));
+  }
+  EXPECT_NE(Usage(true).find("--port PATH"), std::string::npos);
+  EXPECT_EQ(Usage(false).find("--port PATH"), std::string::npos);
+}
+
+TEST(CommandLineTest, VersionAndListPortsAreFlags) {
+  const char* const version[] = {"--version", "--port", "COM4", nullptr};
+  EXPECT_TRUE(Parse(version).version);
+  const char* const list[] = {"--list-ports", "--lang", "en", "--terminal", nullptr};
+  const CommandLine parsed = Parse(list);
+  EXPECT_TRUE(parsed.error.empty()) << parsed.error;
+  EXPECT_TRUE(parsed.list_ports);
+  for (const bool terminal : {true, false}) {
+    EXPECT_NE(Usage(terminal).find("--version"), std::string::npos);
+    EXPECT_NE(Usage(terminal).find("--list-ports"), std::string::npos);
+  }
+}
+
 // Every option, the environment, where the history is and every exit status.
 TEST(CommandLineTest, HelpIsWhole) {
   for (const bool terminal : {true, false}) {
@@ -159,6 +202,10 @@ TEST(CommandLineTest, WrongWordsAreErrors) {
       {"--info", "--port", "COM4", "--fast", nullptr},
       {"--info", "--port", "COM4", "--yes", nullptr},
       {"--no", "--yes", nullptr},
+      {"--version=1", nullptr},
+      {"--list-ports", "--port", "COM4", nullptr},
+      {"--list-ports", "--history", nullptr},
+      {"--port", "ttyUSB0", nullptr},
   };
   for (const auto& words : wrong) EXPECT_FALSE(Parse(words).error.empty()) << words[0];
 }
