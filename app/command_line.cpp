@@ -29,7 +29,8 @@ bool TakesValue(std::string_view name) {
 bool TakesNoValue(std::string_view name) {
   for (const std::string_view option :
        {"--terminal", "--help", "-h", "--yes", "--no", "--fast", "--reinstall", "--info",
-        "--history", "--no-history", "--all-adapters", "--json", "--quiet"}) {
+        "--history", "--no-history", "--all-adapters", "--json", "--quiet", "--version",
+        "--list-ports"}) {
     if (name == option) return true;
   }
   return false;
@@ -75,6 +76,20 @@ std::string ExclusionError(const std::vector<std::string_view>& seen) {
   return {};
 }
 
+// --list-ports prints and stops: any other option but these would be ignored.
+std::string ListPortsError(const std::vector<std::string_view>& seen) {
+  for (const std::string_view word : seen) {
+    if (word != "--list-ports" && word != "--lang" && word != "--terminal")
+      return "--list-ports and " + std::string(word) + " exclude each other";
+  }
+  return {};
+}
+
+// A device path rather than a port name: /dev/ttyUSB0, or \\.\COM4 on Windows.
+bool IsDevicePath(std::string_view text) {
+  return text.find_first_of("/\\") != text.npos;
+}
+
 }  // namespace
 
 std::string Usage(bool terminal) {
@@ -84,7 +99,12 @@ std::string Usage(bool terminal) {
   usage +=
       "  --lang fr|en      the wizard's language, over the settings file's\n"
       "  --port COMn       pick serial port COMn and start the update at once; given\n"
-      "                    more than once, update the devices on every one at once\n"
+      "                    more than once, update the devices on every one at once\n";
+  if (terminal)
+    usage +=
+        "  --port PATH       the same with the port of device PATH, such as /dev/ttyUSB0\n"
+        "                    or /dev/kst90-adapter\n";
+  usage +=
       "  --all-adapters    update at once the devices on every port of the maker's\n"
       "                    adapter\n"
       "  --json            with --port or --all-adapters: no screens, a JSON line per\n"
@@ -101,17 +121,21 @@ std::string Usage(bool terminal) {
       "                    and stop\n"
       "  --history         print the update history and stop\n"
       "  --no-history      do not record this run's update attempts in the history\n"
+      "  --list-ports      list the serial ports (COM name, maker's adapter, USB ids,\n"
+      "                    path) and stop\n"
+      "  --version         print the program's version and stop\n"
       "  --help            show this and stop\n"
       "An option's value may also follow an equals sign: --port=COM4.\n";
   usage += terminal ? "--port, --yes and --no run in the terminal.\n"
                     : "--port with --yes or --no runs unattended and ends with the update.\n";
   usage +=
       "\nExit status:\n"
-      "   0  updated, --help, --history, or --info on a device the wizard would update\n"
+      "   0  updated, --help, --version, --list-ports, --history, or --info on a\n"
+      "      device the wizard would update\n"
       "   1  quit by the user: no attempt, or one cut short (Quit, a signal)\n"
       "   2  start-up error: a wrong option, the program's error box, the --port\n"
-      "      port not listed, a --trace file that cannot be written, or a history\n"
-      "      that cannot be read\n"
+      "      port not listed or a --port path that names no port, a --trace file\n"
+      "      that cannot be written, or a history or port map that cannot be read\n"
       "   3  transmission failure\n"
       "   4  the device did not answer within the power-on wait, or its port could\n"
       "      not be opened\n"
@@ -177,12 +201,26 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, bool terminal) {
         result.error = "--baud takes one of the loader's rates";
     } else if (word == "--port") {
       const int port = platform::ParseComName(text, platform::ComCase::Any).value_or(0);
-      if (std::find(result.ports.begin(), result.ports.end(), port) != result.ports.end()) {
+      if (port != 0 &&
+          std::find(result.ports.begin(), result.ports.end(), port) != result.ports.end()) {
         result.error = "COM" + std::to_string(port) + " is given twice";
         break;
       }
-      if (port != 0) result.ports.push_back(port);
-      if (port == 0) result.error = "--port takes a port name, COM1 to COM255";
+      if (port != 0) {
+        result.ports.push_back(port);
+        result.port_paths.emplace_back();
+      } else if (IsDevicePath(text)) {
+        // Only the platform knows which COM port a path is.
+        if (terminal) {
+          result.ports.push_back(0);
+          result.port_paths.emplace_back(text);
+        } else {
+          result.error =
+              "--port takes a port name such as COM4, not a device path: " + std::string(text);
+        }
+      } else {
+        result.error = "--port takes a port name, COM1 to COM255";
+      }
       result.front_end.terminal = true;
     } else if (word == "--reinstall") {
       result.update.reinstall = true;
@@ -201,13 +239,19 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, bool terminal) {
       result.json = true;
     } else if (word == "--quiet") {
       result.quiet = true;
+    } else if (word == "--version") {
+      result.version = true;
+    } else if (word == "--list-ports") {
+      result.list_ports = true;
     } else {
       result.error = "unknown option " + std::string(argv[i]);
     }
   }
   if (result.error.empty()) result.error = ExclusionError(seen);
+  if (result.error.empty() && result.list_ports) result.error = ListPortsError(seen);
   if (!result.ports.empty()) result.update.port = result.ports.front();
-  if (result.error.empty() && result.info && result.update.port == 0) {
+  const bool port_given = !result.ports.empty();
+  if (result.error.empty() && result.info && !port_given) {
     result.error = "--info needs --port COMn";
   }
   if (result.error.empty() && result.ports.size() > 1) {
@@ -221,7 +265,6 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, bool terminal) {
         std::string(result.json ? "--json" : "--quiet") + " needs --port COMn or --all-adapters";
   }
   // Nobody needs to be at the window: the boxes are answered or close by themselves.
-  result.front_end.unattended =
-      result.update.port != 0 && result.update.answer != UpdateOptions::Answer::Ask;
+  result.front_end.unattended = port_given && result.update.answer != UpdateOptions::Answer::Ask;
   return result;
 }

@@ -16,10 +16,16 @@ struct CommandLine {
   bool info = false;          // --info: show the device on --port and stop
   bool history = false;       // --history: print the update history and stop
   bool no_history = false;    // --no-history: the attempts are not recorded
-  std::vector<int> ports;     // every --port, in order; update.port is the first
+  // Every --port, in order; update.port is the first. A device path (Linux)
+  // holds 0 here and its path in port_paths, at the same place, until the
+  // program's entry has resolved it: only the platform knows its COM port.
+  std::vector<int> ports;
+  std::vector<std::string> port_paths;  // as long as ports; empty for a COM name
   bool all_adapters = false;  // --all-adapters: every port behind the maker's adapter
   bool json = false;          // --json: a JSON line per event on standard output
   bool quiet = false;         // --quiet: only the summary lines
+  bool version = false;       // --version: print the program's version and stop
+  bool list_ports = false;    // --list-ports: print every serial port and stop
   std::string error;          // what was wrong with the words; empty when nothing was
 
   // Several devices at once, or output for scripts: the update runs without

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/command_line.h"
+#include "app/early_options.h"
 #include "app/run_program.h"
 #include "app/wizard_driver.h"
 #include "forms/native_backend.h"
@@ -98,7 +99,7 @@ int RunBatchFromCommandLine(const CommandLine& command_line, const EntryPoint& e
 int ProgramEntry(int argc, const char* const* argv, const EntryPoint& entry,
                  platform::Services& services, platform::Clock& front_end_clock,
                  const SerialFactory& another_serial) {
-  const CommandLine command_line = ParseCommandLine(argc, argv, entry.terminal);
+  CommandLine command_line = ParseCommandLine(argc, argv, entry.terminal);
   const bool unattended = AnswerGiven(argc, argv);
   // A wrong word is an error wherever --help stands.
   if (!command_line.error.empty()) {
@@ -111,6 +112,8 @@ int ProgramEntry(int argc, const char* const* argv, const EntryPoint& entry,
     entry.show_usage(Usage(entry.terminal), false, unattended);
     return kExitUpdated;
   }
+  if (const auto status = RunEarlyOptions(command_line, entry, services, unattended))
+    return *status;
   if (command_line.history) {
     const auto report = entry.open_report();
     const int status = PrintHistory(services.system, report->Stream(), report->Stream());

@@ -29,7 +29,7 @@ std::string AdapterAdvice(int port, std::uint32_t error,
            std::string(kDriverAdvice);
   std::string listed;
   for (const SerialPortMapValue& value : ports) {
-    if (value.name.find("Silabser") != std::string::npos) {
+    if (IsMakersAdapter(value)) {
       return name + " is not there; the maker's USB adapter is " + value.data;
     }
     listed += (listed.empty() ? "" : ", ") + value.data;

@@ -6,8 +6,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
+
+#include "platform/port_listing.h"
 
 namespace platform {
 
@@ -60,6 +63,14 @@ class SystemServices {
   // never answered. What stood in the way and what the user can do about it,
   // a line each without the last line end; empty when nothing is known.
   virtual std::string PortAdvice(int /*port*/, std::uint32_t /*error*/) { return {}; }
+  // For a value of the serial-port map: where the system keeps that port,
+  // and its vendor and product ids when it is a USB device. Without more to
+  // tell, the map's own name.
+  virtual PortDetails DescribePort(const SerialPortMapValue& value) { return {value.name, {}}; }
+  // The COM number that names the device at path (symbolic links followed)
+  // by the naming rule of a system with device paths; nullopt when no rule
+  // names it, and on a system without such paths.
+  virtual std::optional<int> ComForDevicePath(const std::string& /*path*/) { return {}; }
 };
 
 }  // namespace platform

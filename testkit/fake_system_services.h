@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -26,6 +27,9 @@ class FakeSystemServices final : public platform::SystemServices {
   bool appends_fail = false;
   std::string port_advice;                    // for every port and error
   std::vector<std::uint32_t> advised_errors;  // the error of each request, in order
+
+  std::map<std::string, platform::PortDetails> port_details;  // by COM name; else the map's name
+  std::map<std::string, int> device_paths;                    // device path -> COM number
 
   std::uint32_t GetWindowsDirectoryA(char* buffer, std::uint32_t size) override {
     const auto length = static_cast<std::uint32_t>(windows_directory.size());
@@ -50,6 +54,14 @@ class FakeSystemServices final : public platform::SystemServices {
   std::string PortAdvice(int /*port*/, std::uint32_t error) override {
     advised_errors.push_back(error);
     return port_advice;
+  }
+  platform::PortDetails DescribePort(const platform::SerialPortMapValue& value) override {
+    const auto found = port_details.find(value.data);
+    return found != port_details.end() ? found->second : platform::PortDetails{value.name, {}};
+  }
+  std::optional<int> ComForDevicePath(const std::string& path) override {
+    const auto found = device_paths.find(path);
+    return found != device_paths.end() ? std::optional<int>(found->second) : std::nullopt;
   }
   bool AppendToFile(const std::string& path, const std::string& text,
                     const std::string& head) override {

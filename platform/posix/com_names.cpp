@@ -104,6 +104,31 @@ std::optional<std::filesystem::path> DevicePathForCom(int n, const ComRoots& roo
   return std::nullopt;
 }
 
+std::optional<int> ComForDevicePath(const std::filesystem::path& path, const ComRoots& roots) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path device = fs::canonical(path, error);
+  if (error) return std::nullopt;
+  // A number counts only when opening it reaches this very device: a link
+  // may take the number of a ttyS<k> without a UART, for instance.
+  const auto opens_device = [&](int n) {
+    const auto opened = DevicePathForCom(n, roots);
+    std::error_code resolve_error;
+    return opened && fs::canonical(*opened, resolve_error) == device && !resolve_error;
+  };
+  if (const fs::path dev_dir = fs::canonical(roots.dev_dir, error);
+      !error && device.parent_path() == dev_dir) {
+    const auto n = ComForTtyName(device.filename().string());
+    if (n && opens_device(*n)) return n;
+  }
+  if (!TrustedComDir(roots.com_dir)) return std::nullopt;
+  for (const auto& entry : fs::directory_iterator(roots.com_dir, error)) {
+    const auto n = ComForLinkName(entry.path().filename().string());
+    if (n && opens_device(*n)) return n;
+  }
+  return std::nullopt;
+}
+
 std::optional<int> ComForTtyName(std::string_view tty_name) {
   for (const TtyFamily& family : kTtyFamilies) {
     if (!tty_name.starts_with(family.prefix)) continue;

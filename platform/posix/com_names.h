@@ -50,6 +50,12 @@ std::optional<std::filesystem::path> TrustedComLink(int n, const ComRoots& roots
 // nullopt when no rule names COMn.
 std::optional<std::filesystem::path> DevicePathForCom(int n, const ComRoots& roots);
 
+// The COM number whose device (as DevicePathForCom gives it) is the device
+// at path, symbolic links followed on both sides: a tty of rule 1 or 3, or
+// what a COM-dir link of rule 2 leads to. nullopt when the path does not
+// exist or no COM number opens that device.
+std::optional<int> ComForDevicePath(const std::filesystem::path& path, const ComRoots& roots);
+
 // Rule 3 both ways: "ttyUSB2" <-> 35. Names outside the rule give nullopt.
 std::optional<int> ComForTtyName(std::string_view tty_name);
 std::optional<std::string> TtyNameForCom(int n);

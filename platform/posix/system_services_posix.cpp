@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/posix/port_details_linux.h"
 #include "platform/posix/port_diagnosis.h"
 
 namespace platform::posix {
@@ -158,7 +159,15 @@ bool PosixSystemServices::AppendToFile(const std::string& path, const std::strin
 }
 
 std::string PosixSystemServices::PortAdvice(int port, std::uint32_t error) {
-  return DiagnosePort(port, error, DiagnosisRoots{DefaultComRoots()});
+  return DiagnosePort(port, error, DiagnosisRoots{Roots()});
+}
+
+PortDetails PosixSystemServices::DescribePort(const SerialPortMapValue& value) {
+  return DescribeLinuxPort(value, Roots());
+}
+
+std::optional<int> PosixSystemServices::ComForDevicePath(const std::string& path) {
+  return posix::ComForDevicePath(path, Roots());
 }
 
 }  // namespace platform::posix

@@ -14,12 +14,20 @@
 // holds with an exclusive lock cannot be opened, as a file held open without
 // sharing cannot be on Windows.
 
+#include <optional>
+
+#include "platform/posix/com_names.h"
 #include "platform/system_services.h"
 
 namespace platform::posix {
 
 class PosixSystemServices final : public SystemServices {
  public:
+  // The ports are looked for under the roots of the running process
+  // (DefaultComRoots, read at each call), or under those given.
+  PosixSystemServices() = default;
+  explicit PosixSystemServices(ComRoots roots) : roots_(std::move(roots)) {}
+
   std::uint32_t GetWindowsDirectoryA(char* buffer, std::uint32_t size) override;
   bool FileExists(const std::string& path) override;
   bool PathExists(const std::string& path) override;
@@ -33,6 +41,15 @@ class PosixSystemServices final : public SystemServices {
                     const std::string& head) override;
   // As port_diagnosis.h tells, on the machine's /dev, /sys and /proc.
   std::string PortAdvice(int port, std::uint32_t error) override;
+  // As port_details_linux.h tells.
+  PortDetails DescribePort(const SerialPortMapValue& value) override;
+  // As com_names.h names the device.
+  std::optional<int> ComForDevicePath(const std::string& path) override;
+
+ private:
+  ComRoots Roots() const { return roots_ ? *roots_ : DefaultComRoots(); }
+
+  std::optional<ComRoots> roots_;
 };
 
 }  // namespace platform::posix

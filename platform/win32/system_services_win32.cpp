@@ -119,6 +119,10 @@ std::string Win32SystemServices::PortAdvice(int port, std::uint32_t error) {
   return AdapterAdvice(port, error, map.Read().value_or(std::vector<SerialPortMapValue>{}));
 }
 
+PortDetails Win32SystemServices::DescribePort(const SerialPortMapValue& value) {
+  return {value.name, UsbIdsForPort(port_map_root_, usb_subkey_, value.data)};
+}
+
 }  // namespace platform::win32
 
 namespace platform {

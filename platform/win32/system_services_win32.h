@@ -9,15 +9,20 @@
 #include <string>
 
 #include "platform/system_services.h"
+#include "platform/win32/port_details_registry.h"
 
 namespace platform::win32 {
 
 class Win32SystemServices final : public SystemServices {
  public:
-  // The port map's key; tests point it at a key of their own.
+  // The port map's key and that of the USB devices, under the same root;
+  // tests point them at keys of their own.
   explicit Win32SystemServices(HKEY port_map_root = HKEY_LOCAL_MACHINE,
-                               std::string port_map_subkey = "HARDWARE\\DEVICEMAP\\SERIALCOMM")
-      : port_map_root_(port_map_root), port_map_subkey_(std::move(port_map_subkey)) {}
+                               std::string port_map_subkey = "HARDWARE\\DEVICEMAP\\SERIALCOMM",
+                               std::string usb_subkey = kUsbEnumSubkey)
+      : port_map_root_(port_map_root),
+        port_map_subkey_(std::move(port_map_subkey)),
+        usb_subkey_(std::move(usb_subkey)) {}
 
   std::uint32_t GetWindowsDirectoryA(char* buffer, std::uint32_t size) override;
   bool FileExists(const std::string& path) override;
@@ -29,10 +34,13 @@ class Win32SystemServices final : public SystemServices {
                     const std::string& head) override;
   // As adapter_advice.h tells, from the port map as it is now.
   std::string PortAdvice(int port, std::uint32_t error) override;
+  // The map's device object name, with the ids of the USB device whose port it is.
+  PortDetails DescribePort(const SerialPortMapValue& value) override;
 
  private:
   HKEY port_map_root_;
   std::string port_map_subkey_;
+  std::string usb_subkey_;
 };
 
 }  // namespace platform::win32

@@ -108,6 +108,50 @@ TEST(CommandLineTest, ValuesFollowAnEqualsSignToo) {
   EXPECT_TRUE(parsed.front_end.terminal);
 }
 
+// A device path is the platform's to name (Linux): it keeps its place among
+// the ports until the program's entry resolves it.
+TEST(CommandLineTest, PortTakesADevicePathOnLinuxOnly) {
+  const struct {
+    const char* words[6];
+    std::vector<int> ports;
+    std::vector<std::string> paths;
+  } cases[] = {
+      {{"--port", "/dev/ttyUSB0", nullptr}, {0}, {"/dev/ttyUSB0"}},
+      {{"--info", "--port=/dev/kst90-adapter", nullptr}, {0}, {"/dev/kst90-adapter"}},
+      {{"--port", "/dev/ttyUSB0", "--port", "COM4", nullptr}, {0, 4}, {"/dev/ttyUSB0", ""}},
+      {{"--port", "COM4", "--port", "./ttyS0", nullptr}, {4, 0}, {"", "./ttyS0"}},
+  };
+  for (const auto& c : cases) {
+    const CommandLine parsed = Parse(c.words);
+    EXPECT_TRUE(parsed.error.empty()) << parsed.error;
+    EXPECT_EQ(parsed.ports, c.ports) << c.words[1];
+    EXPECT_EQ(parsed.port_paths, c.paths) << c.words[1];
+    EXPECT_TRUE(parsed.front_end.terminal);
+  }
+  const char* const path_yes[] = {"--port", "/dev/ttyUSB0", "--yes", nullptr};
+  EXPECT_TRUE(Parse(path_yes).front_end.unattended);
+  for (const char* path : {"/dev/ttyUSB0", "\\\\.\\COM4"}) {
+    const char* const words[] = {"--port", path, nullptr};
+    EXPECT_EQ(Parse(words, false).error,
+              "--port takes a port name such as COM4, not a device path: " + std::string(path));
+  }
+  EXPECT_NE(Usage(true).find("--port PATH"), std::string::npos);
+  EXPECT_EQ(Usage(false).find("--port PATH"), std::string::npos);
+}
+
+TEST(CommandLineTest, VersionAndListPortsAreFlags) {
+  const char* const version[] = {"--version", "--port", "COM4", nullptr};
+  EXPECT_TRUE(Parse(version).version);
+  const char* const list[] = {"--list-ports", "--lang", "en", "--terminal", nullptr};
+  const CommandLine parsed = Parse(list);
+  EXPECT_TRUE(parsed.error.empty()) << parsed.error;
+  EXPECT_TRUE(parsed.list_ports);
+  for (const bool terminal : {true, false}) {
+    EXPECT_NE(Usage(terminal).find("--version"), std::string::npos);
+    EXPECT_NE(Usage(terminal).find("--list-ports"), std::string::npos);
+  }
+}
+
 // Every option, the environment, where the history is and every exit status.
 TEST(CommandLineTest, HelpIsWhole) {
   for (const bool terminal : {true, false}) {
@@ -184,6 +228,10 @@ TEST(CommandLineTest, WrongWordsAreErrors) {
       {"--json", nullptr},
       {"--quiet", "--json", "--all-adapters", nullptr},
       {"--history", "--all-adapters", nullptr},
+      {"--version=1", nullptr},
+      {"--list-ports", "--port", "COM4", nullptr},
+      {"--list-ports", "--history", nullptr},
+      {"--port", "ttyUSB0", nullptr},
   };
   for (const auto& words : wrong) EXPECT_FALSE(Parse(words).error.empty()) << words[0];
 }

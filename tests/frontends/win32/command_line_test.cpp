@@ -127,7 +127,8 @@ TEST(WindowsCommandLineTest, HelpShowsTheUsageInABoxWithoutTheTerminal) {
 
 // --terminal means nothing to a window: a wrong option like any other.
 TEST(WindowsCommandLineTest, WrongOptionShowsTheErrorWithTheUsage) {
-  for (const char* options : {"--terminal", "--port COM0", "--lang de", "--baud 12345"}) {
+  for (const char* options :
+       {"--terminal", "--port COM0", "--lang de", "--baud 12345", "--port /dev/ttyUSB0"}) {
     const ProgramRun run = RunProgram(kGoodDevice, options, true);
     EXPECT_EQ(run.status, static_cast<DWORD>(kExitStartUpError)) << options;
     ASSERT_EQ(run.boxes.size(), 1U) << options;
@@ -191,6 +192,26 @@ TEST(WindowsCommandLineTest, InfoPrintsToTheGivenOutput) {
   EXPECT_TRUE(run.boxes.empty());
   EXPECT_NE(text.find("Serial number:    412345678"), std::string::npos) << text;
   EXPECT_NE(text.find("refuse it: already updated"), std::string::npos) << text;
+}
+
+// --version and --list-ports print to the output they were given, no box.
+TEST(WindowsCommandLineTest, VersionAndPortListPrintToTheGivenOutput) {
+  wchar_t folder[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, folder);
+  const std::wstring output = std::wstring(folder) + L"kst90_version_test.txt";
+  const ProgramRun version = RunProgram(kGoodDevice, "--version", true, output);
+  EXPECT_EQ(ReadAll(output), std::string("Kst90VIIMj3_5Daz ") + KST_EXPECTED_VERSION + "\n");
+  EXPECT_EQ(version.status, static_cast<DWORD>(kExitUpdated));
+  EXPECT_TRUE(version.boxes.empty());
+
+  const ProgramRun list = RunProgram(kGoodDevice, "--list-ports", true, output);
+  const std::string text = ReadAll(output);
+  DeleteFileW(output.c_str());
+  EXPECT_EQ(list.status, static_cast<DWORD>(kExitUpdated));
+  EXPECT_TRUE(list.boxes.empty());
+  EXPECT_EQ(text.rfind("Port  Adapter  Vendor  Product  Path\n", 0), 0U) << text;
+  EXPECT_NE(text.find("\nCOM4  yes      -       -        \\Device\\Silabser0\n"), std::string::npos)
+      << text;
 }
 
 // Without an output or a console, --history shows its text in a box.

@@ -1,0 +1,103 @@
+// The program's entry on the simulated machine for what it answers before
+// the wizard: --version, --list-ports, and a --port device path that
+// becomes the COM port the platform names.
+#include "app/program_entry.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <initializer_list>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "testkit/simulated_machine.h"
+
+namespace {
+
+// Captures what the entry shows and prints.
+struct Captured {
+  std::string usage;
+  bool usage_error = false;
+  std::string report;
+  bool report_error = false;
+};
+
+class CapturedReport final : public ReportOutput {
+ public:
+  explicit CapturedReport(Captured& captured) : captured_(captured) {}
+  std::ostream& Stream() override { return stream_; }
+  bool Live() const override { return false; }
+  void Finished(bool error) override {
+    captured_.report += stream_.str();
+    captured_.report_error = error;
+  }
+
+ private:
+  Captured& captured_;
+  std::ostringstream stream_;
+};
+
+struct EntryRun {
+  int status;
+  Captured captured;
+};
+
+EntryRun RunEntry(kst_test::SimulatedMachine& machine, std::initializer_list<const char*> options) {
+  EntryRun run{};
+  std::vector<const char*> words(options.size() + 1, "Kst90VIIMj3_5Daz");
+  std::copy(options.begin(), options.end(), words.begin() + 1);
+  const EntryPoint entry{
+      .terminal = true,
+      .show_usage =
+          [&run](const std::string& text, bool error, bool /*unattended*/) {
+            run.captured.usage += text;
+            run.captured.usage_error = error;
+          },
+      .open_report = [&run] { return std::make_unique<CapturedReport>(run.captured); }};
+  run.status = ProgramEntry(static_cast<int>(words.size()), words.data(), entry, machine.services,
+                            machine.clock);
+  return run;
+}
+
+TEST(ProgramEntryTest, VersionIsTheProjectsAndEndsTheRun) {
+  kst_test::SimulatedMachine machine;
+  const EntryRun run = RunEntry(machine, {"--version", "--port", "COM4"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.captured.report, std::string("Kst90VIIMj3_5Daz ") + KST_EXPECTED_VERSION + "\n");
+  EXPECT_FALSE(run.captured.report_error);
+  EXPECT_EQ(machine.serial.CallCount(), 0U);
+}
+
+TEST(ProgramEntryTest, ListPortsPrintsTheMapOrFailsWithoutOne) {
+  kst_test::SimulatedMachine machine;
+  machine.ListAdapter();
+  const EntryRun listed = RunEntry(machine, {"--list-ports", "--lang", "en"});
+  EXPECT_EQ(listed.status, 0);
+  EXPECT_NE(listed.captured.report.find("COM4  yes      -       -        \\Device\\Silabser0\n"),
+            std::string::npos)
+      << listed.captured.report;
+  machine.port_map.RemoveKey();
+  const EntryRun unread = RunEntry(machine, {"--list-ports"});
+  EXPECT_EQ(unread.status, 2);
+  EXPECT_TRUE(unread.captured.report_error);
+  EXPECT_EQ(RunEntry(machine, {"--list-ports", "--port", "COM4"}).status, 2);
+}
+
+TEST(ProgramEntryTest, APortPathRunsOnTheComPortItNames) {
+  kst_test::SimulatedMachine machine;
+  machine.AddDeviceOnAdapter();
+  machine.system.device_paths["/dev/kst90-adapter"] = kst_test::SimulatedMachine::kAdapterCom;
+  const EntryRun info = RunEntry(machine, {"--info", "--port", "/dev/kst90-adapter"});
+  EXPECT_EQ(info.status, 0) << info.captured.report;
+  EXPECT_NE(info.captured.report.find("412345678"), std::string::npos) << info.captured.report;
+
+  const EntryRun unnamed = RunEntry(machine, {"--info", "--port=/dev/ttyUSB9"});
+  EXPECT_EQ(unnamed.status, 2);
+  EXPECT_TRUE(unnamed.captured.usage_error);
+  EXPECT_EQ(unnamed.captured.usage,
+            "Kst90VIIMj3_5Daz: --port /dev/ttyUSB9: no COM port names this device\n");
+  EXPECT_TRUE(unnamed.captured.report.empty());
+}
+
+}  // namespace
