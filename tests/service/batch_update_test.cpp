@@ -130,4 +130,13 @@ TEST(BatchUpdateTest, PlainLinesThenASummaryPerPort) {
   EXPECT_EQ(out.find("COM6: 100 %"), std::string::npos) << out;
 }
 
+// --quiet: the summary line alone.
+TEST(BatchUpdateTest, QuietSaysOnlyTheSummary) {
+  Batch batch({Cases()[0]});
+  batch.Run(BatchOutput::Form::Quiet);
+  const std::string out = batch.out.str();
+  EXPECT_EQ(out.rfind("COM3   0399999999  refused: serial number out of range (", 0), 0U) << out;
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+}
+
 }  // namespace
