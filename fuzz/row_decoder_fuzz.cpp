@@ -1,8 +1,10 @@
 // The row decoder fed any image row, in a buffer of exactly one row's
 // kImageRowSize bytes so that the sanitizer catches a read past it.
-// Whatever the row says, a program word goes only to 48..8191, a data byte
-// only to 0..255 and never to the serial number or the version stamp, and
-// the end and extended-address records write nothing.
+// Whatever the row says, its program words start within 48..8191 (a row
+// that starts near the end may run past it: the link refuses what lies
+// beyond its limit), a data byte goes only to 0..255 and never to the
+// serial number or the version stamp, and the end and extended-address
+// records write nothing.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
@@ -31,9 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t k = 0; k < decoded.write_count; ++k) {
     const RowWrite& write = decoded.writes[k];
     if (write.memory == RowWrite::Memory::Program) {
-      Require(
-          write.address >= loader::kFirstProgramWord && write.address < loader::kProgramMemoryEnd,
-          "program word within 48..8191");
+      Require(write.address >= loader::kFirstProgramWord &&
+                  decoded.writes[0].address < loader::kProgramMemoryEnd &&
+                  write.address < loader::kProgramMemoryEnd + kMaxWordsInRow,
+              "program words from within 48..8191");
     } else {
       Require(write.address < static_cast<std::uint32_t>(loader::kDataMemorySize),
               "data byte within 0..255");

@@ -7,7 +7,9 @@
 #
 # The guest sees this machine's root read-only (9p) with tmpfs over /tmp,
 # /run and /var/tmp, so it runs the programs of the build tree and Wine as
-# they are here, without a second build or an image to keep up to date.
+# they are here, without a second build or an image to keep up to date. The
+# repository is shared read-only at its own path as well, over the tmpfs
+# mounts, so that a checkout under /tmp stays in sight.
 # The work directory is shared read-write at the same path: the command's
 # output and status come back through it, and tests can watch it live.
 #
@@ -83,10 +85,11 @@ mount -t devtmpfs devtmpfs /dev
 while read -r module; do
   insmod "/lib/modules/$module" || echo "vm: insmod $module failed"
 done </modules.load
-work= wait_for= dir=/
+work= wait_for= dir=/ repo=
 for arg in $(cat /proc/cmdline); do
   case $arg in
   kst.work=*) work=${arg#kst.work=} ;;
+  kst.repo=*) repo=${arg#kst.repo=} ;;
   kst.wait=*) wait_for=${arg#kst.wait=} ;;
   kst.dir=*) dir=${arg#kst.dir=} ;;
   esac
@@ -95,7 +98,11 @@ mkdir -p /host
 mount -t 9p -o trans=virtio,version=9p2000.L,ro,cache=loose,msize=262144 hostroot /host ||
   { echo "vm: cannot mount the host's root"; poweroff -f; }
 for d in tmp run var/tmp; do mount -t tmpfs -o mode=1777 tmpfs "/host/$d"; done
-# After the tmpfs mounts, which would hide a work directory under /tmp.
+# After the tmpfs mounts, which would hide a repository or a work directory
+# under /tmp; the work directory may lie in the repository's build tree.
+mkdir -p "/host$repo"
+mount -t 9p -o trans=virtio,version=9p2000.L,ro,cache=loose,msize=262144 repo "/host$repo" ||
+  { echo "vm: cannot mount the repository"; poweroff -f; }
 mkdir -p "/host$work"
 mount -t 9p -o trans=virtio,version=9p2000.L,msize=262144 work "/host$work" ||
   { echo "vm: cannot mount the work directory"; poweroff -f; }
@@ -195,10 +202,12 @@ run() {
     -accel tcg -machine pc -cpu max,-smap -smp 1 -m "$memory"
     -nodefaults -no-user-config -display none -no-reboot
     -kernel "$cache/kernel/boot/vmlinuz-$version" -initrd "$cache/initramfs-$version.cpio.gz"
-    -append "console=ttyS0 panic=-1 quiet kst.work=$work kst.dir=$PWD${wait_for:+ kst.wait=$wait_for}"
+    -append "console=ttyS0 panic=-1 quiet kst.work=$work kst.repo=$repo kst.dir=$PWD${wait_for:+ kst.wait=$wait_for}"
     -chardev "file,id=console,path=$work/console.log" -serial chardev:console
     -fsdev local,id=hostroot,path=/,security_model=none,readonly=on,multidevs=remap
     -device virtio-9p-pci,fsdev=hostroot,mount_tag=hostroot
+    -fsdev "local,id=repo,path=$repo,security_model=none,readonly=on,multidevs=remap"
+    -device virtio-9p-pci,fsdev=repo,mount_tag=repo
     -fsdev "local,id=work,path=$work,security_model=none,multidevs=remap"
     -device virtio-9p-pci,fsdev=work,mount_tag=work
   )

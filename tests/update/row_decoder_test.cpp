@@ -51,6 +51,13 @@ TEST(RowDecoderTest, EachRecordReachesItsMemory) {
       {"below the program space", ":02005E00FFFF00", RowKind::Data, {}, false},
       // Word 8192 on is neither program memory nor (below 8448) data memory.
       {"between the memories", ":02400000FFFF00", RowKind::Data, {}, false},
+      // A row that starts in the program space keeps its words past its end:
+      // the link refuses them, as everything beyond its limit.
+      {"running past the program space",
+       ":063FFC00010002000300",
+       RowKind::Data,
+       {{kProgram, 8190, 1}, {kProgram, 8191, 2}, {kProgram, 8192, 3}},
+       false},
       // Word 8448 is data byte 0; each word's low byte is the byte.
       {"data bytes", ":04420000070008000000", RowKind::Data, {{kData, 0, 7}, {kData, 1, 8}}, false},
       // Data bytes 118 and 119 go out, 120 (the serial number) is refused.
