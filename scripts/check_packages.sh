@@ -132,6 +132,9 @@ fi
 # Starts a Windows program with --help under Wine: it shows the options in
 # a message box; Enter closes it and the program ends with status 0.
 help_under_wine() {
+  # A Wine server still running for a command started without a display
+  # (wine reg, winepath) would put the box on no screen: it ends first.
+  wineserver -w
   xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   wine "$1" --help >/dev/null 2>&1 &
   program=$!
