@@ -1,7 +1,6 @@
 #pragma once
 // The Windows-1252 conversions (text/cp1252.h) under the form library's
-// name, for the backends that convert at their edge and still spell them
-// forms::. Goes when those files name text/ themselves (issue 21).
+// name, for the backends that convert at their edge and spell them forms::.
 
 #include "text/cp1252.h"
 

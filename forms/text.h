@@ -1,7 +1,7 @@
 #pragma once
 // The run-time text functions (text/text.h) under the form library's name,
-// for the backends and the wizard files that still spell them forms::. Goes
-// when those files name text/ themselves (issue 21).
+// for the backends and the wizard files that spell them forms::, as the
+// form library of the platform names them.
 
 #include "text/text.h"
 
