@@ -2,17 +2,11 @@
 
 #include <cstdio>
 
-#include "link/result_names.h"
+#include "service/attempt_words.h"
 #include "update/device_check.h"
 #include "wizard/outcome_table.h"
 
 namespace {
-
-std::string SerialText(std::uint32_t serial) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%010lu", static_cast<unsigned long>(serial));
-  return text;
-}
 
 std::string Fixed(double value) {
   char text[32];
@@ -47,14 +41,6 @@ std::string JsonOr(const std::optional<T>& value) {
 std::string VersionText(const DeviceReading& reading) {
   if (!reading.version_major || !reading.version_minor) return {};
   return std::to_string(*reading.version_major) + "." + std::to_string(*reading.version_minor);
-}
-
-// The outcome's words; a failure's with its operation and code.
-std::string ResultWords(const AttemptEnd& end) {
-  std::string words = OutcomeWords(end.outcome);
-  if (end.outcome == Outcome::LinkFailure || end.PortRefused())
-    words += ": " + Describe(end.operation) + ": " + DescribeResult(end.link_result);
-  return words;
 }
 
 }  // namespace
@@ -102,7 +88,7 @@ void BatchOutput::PowerOnWait(std::size_t index, double seconds_left) {
 void BatchOutput::DeviceAccepted(std::size_t index, const DeviceReading& reading) {
   const std::lock_guard<std::mutex> guard(lock_);
   Row& row = rows_[index];
-  row.serial = reading.serial_number ? SerialText(*reading.serial_number) : "";
+  row.serial = SerialNumberText(reading.serial_number);
   row.state = "checked";
   row.seconds_left = -1;
   const char* image = reading.variant ? ImageName(*reading.variant) : nullptr;
@@ -160,8 +146,8 @@ void BatchOutput::Ended(std::size_t index, const AttemptEnd& end, double seconds
   Row& row = rows_[index];
   const OutcomeRow& outcome = RowOf(end.outcome);
   const DeviceReading& device = end.device;
-  if (device.serial_number) row.serial = SerialText(*device.serial_number);
-  row.result = ResultWords(end);
+  if (device.serial_number) row.serial = SerialNumberText(device.serial_number);
+  row.result = AttemptWords(end);
   row.state = outcome.words;
   row.seconds = seconds;
   row.seconds_left = -1;

@@ -3,32 +3,15 @@
 #include <cstdio>
 #include <string>
 
-#include "link/result_names.h"
+#include "service/attempt_words.h"
 #include "service/update_history.h"
 #include "update/device_check.h"
-#include "wizard/outcome_table.h"
 
 namespace {
-
-// The outcome's words; a failure's with its operation and code.
-std::string OutcomeText(const AttemptEnd& end) {
-  std::string text = OutcomeWords(end.outcome);
-  if (end.outcome == Outcome::LinkFailure || end.PortRefused())
-    text += ": " + Describe(end.operation) + ": " + DescribeResult(end.link_result);
-  return text;
-}
 
 template <typename T>
 std::string Text(const std::optional<T>& value) {
   return value ? std::to_string(*value) : std::string();
-}
-
-// Ten digits, as the device check's screen shows it.
-std::string SerialNumberText(const std::optional<std::uint32_t>& serial) {
-  if (!serial) return {};
-  char text[16];
-  std::snprintf(text, sizeof text, "%010lu", static_cast<unsigned long>(*serial));
-  return text;
 }
 
 // The advice's lines joined, for one field of the history.
@@ -78,7 +61,7 @@ void HistoryRecorder::AttemptEnded(const AttemptEnd& end) {
                             ? Text(device.version_major) + "." + Text(device.version_minor)
                             : std::string(),
       .image = image != nullptr ? image : "",
-      .outcome = OutcomeText(end),
+      .outcome = AttemptWords(end),
       .seconds = seconds,
       .reinstall = reinstall_ ? "reinstall" : "",
       .rate = LineRate(end),
