@@ -6,7 +6,7 @@
 #include "app/run_program.h"
 #include "service/port_list.h"
 #include "service/printable_text.h"
-#include "wizard/outcome_table.h"
+#include "update/exit_status.h"
 
 std::string VersionText() {
   return std::string(kApplicationTitle) + " " + KST_VERSION;
@@ -18,12 +18,12 @@ std::optional<int> RunEarlyOptions(CommandLine& command_line, const EntryPoint& 
     const auto report = entry.open_report();
     report->Stream() << VersionText() << "\n";
     report->Finished(false);
-    return kExitUpdated;
+    return kExitShown;
   }
   if (command_line.list_ports) {
     const auto report = entry.open_report();
     const int status = PrintPortList(services.port_map, services.system, report->Stream());
-    report->Finished(status != kExitUpdated);
+    report->Finished(status != kExitShown);
     return status;
   }
   for (std::size_t i = 0; i < command_line.ports.size(); ++i) {

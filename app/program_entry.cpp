@@ -15,9 +15,9 @@
 #include "service/batch_update.h"
 #include "service/device_info.h"
 #include "service/history_recorder.h"
-#include "service/trace_file.h"
+#include "platform/trace_file.h"
 #include "service/update_history.h"
-#include "wizard/outcome_table.h"
+#include "update/exit_status.h"
 
 namespace {
 
@@ -110,14 +110,14 @@ int ProgramEntry(int argc, const char* const* argv, const EntryPoint& entry,
   }
   if (command_line.help) {
     entry.show_usage(Usage(entry.terminal), false, unattended);
-    return kExitUpdated;
+    return kExitShown;
   }
   if (const auto status = RunEarlyOptions(command_line, entry, services, unattended))
     return *status;
   if (command_line.history) {
     const auto report = entry.open_report();
     const int status = PrintHistory(services.system, report->Stream(), report->Stream());
-    report->Finished(status != kExitUpdated);
+    report->Finished(status != kExitShown);
     return status;
   }
 

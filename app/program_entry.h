@@ -1,7 +1,7 @@
 #pragma once
 // Start-up from the command line; the system's entry point (main, WinMain)
 // calls it with the words and with how its platform shows the usage.
-// Returns the exit status (wizard/outcome_table.h).
+// Returns the exit status (update/exit_status.h).
 
 #include <functional>
 #include <memory>

@@ -9,7 +9,7 @@
 #include "wizard/text_catalogue.h"
 
 int RunProgram(forms::Backend& backend, platform::Services& services, const UpdateOptions& options,
-               std::initializer_list<UpdateObserver*> observers, SerialTrace* trace) {
+               std::initializer_list<UpdateListener*> listeners, SerialTrace* trace) {
   forms::Application application(backend);
   try {
     application.SetTitle(kApplicationTitle);
@@ -19,7 +19,7 @@ int RunProgram(forms::Backend& backend, platform::Services& services, const Upda
     UpdateOptions update = options;
     update.end_wait_on_port_failure = backend.TextOutput() != nullptr;
     application.CreateForm(FormMj, services, update);
-    for (UpdateObserver* observer : observers) FormMj->AddUpdateObserver(*observer);
+    for (UpdateListener* listener : listeners) FormMj->AddUpdateListener(*listener);
     if (trace != nullptr) trace->Follow(FormMj->Link);
     application.CreateForm(FormAPropos, services.system);
     FormMj->SetLanguage(ReadLanguageSetting(services.system));

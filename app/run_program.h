@@ -4,8 +4,8 @@
 // the error box for any failure that escapes them. Returns 0 on every path.
 // options: what the command line asks of the update, handed to the wizard
 // as it is made; its language, when one was chosen, is given to the wizard
-// after the settings file's. observers: told how the wizard's update
-// attempts go, in this order. trace: follows the wizard's link, when there
+// after the settings file's. listeners: told how the wizard's update
+// attempts go, after the wizard itself, in this order. trace: follows the wizard's link, when there
 // is one.
 
 #include <initializer_list>
@@ -13,11 +13,11 @@
 #include "forms/backend.h"
 #include "link/serial_trace.h"
 #include "platform/services.h"
+#include "update/update_listener.h"
 #include "update/update_options.h"
-#include "wizard/update_observer.h"
 
 inline constexpr const char* kApplicationTitle = "Kst90VIIMj3_5Daz";
 
 int RunProgram(forms::Backend& backend, platform::Services& services,
                const UpdateOptions& options = {},
-               std::initializer_list<UpdateObserver*> observers = {}, SerialTrace* trace = nullptr);
+               std::initializer_list<UpdateListener*> listeners = {}, SerialTrace* trace = nullptr);

@@ -1,9 +1,9 @@
 #include "app/wizard_driver.h"
 
-#include "link/result_names.h"
 #include "platform/serial_api.h"
+#include "update/attempt_report.h"
+#include "update/outcome_table.h"
 #include "wizard/Tformmj.h"
-#include "wizard/outcome_table.h"
 
 WizardDriver::WizardDriver(int port, platform::Clock& clock, platform::SystemServices& system,
                            std::ostream& errors)
@@ -71,7 +71,7 @@ bool WizardDriver::MayClose(forms::Form& /*form*/) {
   return !launching_ && !attempt_underway_;
 }
 
-void WizardDriver::AttemptStarted(const AttemptStart& /*start*/) {
+void WizardDriver::Started(const AttemptStart& /*start*/) {
   attempt_underway_ = true;
   status_ = kExitQuit;  // until the attempt ends: quitting now cuts it short
 }
@@ -84,23 +84,17 @@ void WizardDriver::ProgrammingStarted(const ProgrammingStart& start) {
             << std::flush;
 }
 
-void WizardDriver::AttemptEnded(const AttemptEnd& end) {
+void WizardDriver::Ended(const AttemptEnd& end) {
   attempt_underway_ = false;
   status_ = RowOf(end.outcome).exit_status;
   if (end.outcome == Outcome::LinkFailure) {
-    failure_line_ = Describe(end.operation) + ": " + DescribeResult(end.link_result) + "\n";
+    failure_line_ = FailureLine(end) + "\n";
   } else if (end.outcome == Outcome::PowerOnTimeout) {
     // Said before the box, which can only guess at a cable or the power.
     std::string lines;
-    if (end.PortRefused())
-      lines = Describe(end.operation) + ": " + DescribeResult(end.link_result) + "\n";
+    if (end.PortRefused()) lines = FailureLine(end) + "\n";
     if (!end.port_advice.empty()) lines += end.port_advice + "\n";
     errors_ << lines << std::flush;
   }
-  // The loader had started taking the image: what it holds now is neither
-  // the old firmware nor the new.
-  if (end.outcome == Outcome::CutShort && end.loader_state == kLoaderProgramming) {
-    errors_ << "The update was cut short during programming: the " << CP04::DeviceName()
-            << " now holds a partial image and must be updated again.\n";
-  }
+  if (LeftPartialImage(end)) errors_ << PartialImageLine() << "\n";
 }

@@ -3,8 +3,8 @@
 // given, it goes through steps 1 to 6 as the user would (Next, the port's
 // entry, Next, Connection); it keeps the run going while an update attempt
 // works by itself, even once the input has ended; and, as one of the
-// wizard's update observers, it keeps the exit status of the last attempt
-// (wizard/outcome_table.h) and tells what the window's boxes cannot: the
+// update engine's listeners, it keeps the exit status of the last attempt
+// (update/outcome_table.h) and tells what the window's boxes cannot: the
 // failing operation after a transmission failure's box, what stood in the
 // way of a power-on wait, a line rate that could not be had, and a device
 // left with a partial image.
@@ -17,9 +17,9 @@
 #include "forms/driver.h"
 #include "platform/clock.h"
 #include "platform/system_services.h"
-#include "wizard/update_observer.h"
+#include "update/update_listener.h"
 
-class WizardDriver final : public forms::Driver, public UpdateObserver {
+class WizardDriver final : public forms::Driver, public UpdateListener {
  public:
   // port: the COM number to launch the update on, 0 for none; errors: where
   // failures are told, with the system's advice.
@@ -35,11 +35,11 @@ class WizardDriver final : public forms::Driver, public UpdateObserver {
   void Answered(const forms::DialogRequest& request, forms::ModalResult answer) override;
   bool MayClose(forms::Form& form) override;
 
-  void AttemptStarted(const AttemptStart& start) override;
+  void Started(const AttemptStart& start) override;
   void ProgrammingStarted(const ProgrammingStart& start) override;
-  void AttemptEnded(const AttemptEnd& end) override;
+  void Ended(const AttemptEnd& end) override;
 
-  // The exit status (wizard/outcome_table.h), once the run is over.
+  // The exit status (update/exit_status.h), once the run is over.
   int ExitStatus() const { return status_; }
 
   // How long the port's entry may take to show up on the port step.

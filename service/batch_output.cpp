@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "service/attempt_words.h"
+#include "update/attempt_report.h"
 #include "update/device_check.h"
-#include "wizard/outcome_table.h"
+#include "update/outcome_table.h"
 
 namespace {
 

@@ -7,32 +7,33 @@
 #include <thread>
 
 #include "service/history_recorder.h"
+#include "update/attempt_report.h"
+#include "update/outcome_table.h"
+#include "update/pace.h"
 #include "update/update_run.h"
-#include "wizard/outcome_table.h"
 
 namespace {
 
-// One port's run told to the batch's output and to the port's history
+// One port's attempt told to the batch's output and to the port's history
 // recorder, with the times the output shows.
-class PortListener final : public RunListener {
+class PortListener final : public UpdateListener {
  public:
-  PortListener(std::size_t index, int port, platform::Clock& clock,
-               platform::SystemServices& system, std::mutex& system_lock, BatchOutput& output,
-               HistoryRecorder& recorder)
+  PortListener(std::size_t index, platform::Clock& clock, std::mutex& system_lock,
+               BatchOutput& output, HistoryRecorder& recorder)
       : index_(index),
-        port_(port),
         clock_(clock),
-        system_(system),
         system_lock_(system_lock),
         output_(output),
         recorder_(recorder) {}
 
   void Started(const AttemptStart& start) override {
     started_ = clock_.GetTickCount();
-    recorder_.AttemptStarted(start);
+    recorder_.Started(start);
     output_.Started(index_);
   }
-  void PowerOnWait(double seconds_left) override { output_.PowerOnWait(index_, seconds_left); }
+  void PowerOnTick(std::int32_t ticks, bool answered) override {
+    if (!answered && ticks < kPowerOnTicks) output_.PowerOnWait(index_, PowerOnSecondsLeft(ticks));
+  }
   void DeviceAccepted(const DeviceReading& reading) override {
     output_.DeviceAccepted(index_, reading);
   }
@@ -41,30 +42,24 @@ class PortListener final : public RunListener {
     recorder_.ProgrammingStarted(start);
     output_.ProgrammingStarted(index_, start);
   }
-  void RowsDone(std::int32_t done, std::int32_t rows) override {
+  void RowStarting(std::int32_t done, std::int32_t rows) override {
+    if (done == 0 || done >= rows) return;
     // What is left at the pace kept so far.
     const double elapsed = (clock_.GetTickCount() - programming_started_) / 1000.0;
     output_.Progress(index_, static_cast<int>(100LL * done / rows), elapsed * (rows - done) / done);
   }
   void Ended(const AttemptEnd& end) override {
-    AttemptEnd told = end;
     {
       // The system's services are the whole batch's: one port at a time.
       const std::lock_guard<std::mutex> guard(system_lock_);
-      if (told.outcome == Outcome::PowerOnTimeout) {
-        const auto error = told.PortRefused() ? static_cast<std::uint32_t>(told.link_result) : 0u;
-        told.port_advice = system_.PortAdvice(port_, error);
-      }
-      recorder_.AttemptEnded(told);
+      recorder_.Ended(end);
     }
-    output_.Ended(index_, told, (clock_.GetTickCount() - started_) / 1000.0);
+    output_.Ended(index_, end, (clock_.GetTickCount() - started_) / 1000.0);
   }
 
  private:
   std::size_t index_;
-  int port_;
   platform::Clock& clock_;
-  platform::SystemServices& system_;
   std::mutex& system_lock_;
   BatchOutput& output_;
   HistoryRecorder& recorder_;
@@ -88,17 +83,19 @@ int RunBatch(const std::vector<BatchPort>& ports, const BatchSettings& settings,
     std::ostringstream port_errors;
     HistoryRecorder recorder(port.clock, system, port_errors, options.reinstall);
     recorder.SetRecording(settings.record_history);
-    PortListener listener(index, port.port, port.clock, system, system_lock, output, recorder);
+    PortListener listener(index, port.clock, system_lock, output, recorder);
     {
       CP04 link(port.serial, port.clock);
-      ends[index] = RunUpdate(link, port.clock, options, listener, settings.interrupted);
+      UpdateEngine engine(link, port.clock, options,
+                          EnginePlan{.port_advice = [&](std::int32_t com, std::uint32_t error) {
+                            const std::lock_guard<std::mutex> guard(system_lock);
+                            return system.PortAdvice(com, error);
+                          }});
+      engine.AddListener(listener);
+      ends[index] = RunAttempt(engine, port.clock, port.port, settings.interrupted);
     }
-    if (ends[index].outcome == Outcome::CutShort &&
-        ends[index].loader_state == kLoaderProgramming) {
-      port_errors << "COM" << port.port << ": the update was cut short during programming: the "
-                  << CP04::DeviceName()
-                  << " now holds a partial image and must be updated again.\n";
-    }
+    if (LeftPartialImage(ends[index]))
+      port_errors << "COM" << port.port << ": " << PartialImageLine() << "\n";
     const std::lock_guard<std::mutex> guard(errors_lock);
     std::istringstream lines(port_errors.str());
     for (std::string line; std::getline(lines, line);) {

@@ -1,73 +1,44 @@
 #include "service/device_info.h"
 
 #include <cstdio>
-#include <optional>
 #include <string>
 
 #include "link/result_names.h"
 #include "service/printable_text.h"
+#include "update/attempt_report.h"
 #include "update/device_check.h"
-#include "update/power_on_wait.h"
+#include "update/outcome_table.h"
+#include "update/pace.h"
 #include "update/update_engine.h"
-#include "wizard/outcome_table.h"
+#include "update/update_run.h"
 
 namespace {
 
-// How the power-on wait ended.
-struct PowerOn {
-  Stage stage = Stage::Waiting;  // Passed: the device answered
-  bool port_refused = false;     // the port could not be opened: the wait stopped there
-};
+// The power-on wait's countdown, in the wait's own seconds: a line a tick,
+// or one line redrawn in place.
+class Countdown final : public UpdateListener {
+ public:
+  Countdown(bool live, std::ostream& out) : live_(live), out_(out) {}
+  ~Countdown() override {
+    if (live_ && lines_ > 0) out_ << "\n";  // ends the countdown's line
+  }
+  Countdown(const Countdown&) = delete;
+  Countdown& operator=(const Countdown&) = delete;
 
-// The power-on wait, one engine tick every kPowerOnTickMs, the countdown in
-// the wait's own seconds.
-PowerOn WaitForPowerOn(UpdateEngine& engine, platform::Clock& clock, bool live, std::ostream& out,
-                       const std::function<bool()>& interrupted) {
-  PowerOn result;
-  int lines = 0;  // of the countdown
-  std::uint32_t next = clock.GetTickCount();
-  while (result.stage == Stage::Waiting && !interrupted()) {
-    if (engine.OpenPort() == Stage::Ended) {
-      result = {Stage::Ended, true};
-      break;
-    }
-    next += kPowerOnTickMs;
-    const std::uint32_t now = clock.GetTickCount();
-    if (static_cast<std::int32_t>(next - now) > 0) clock.Sleep(next - now);
-    result.stage = engine.PowerOnTick();
-    if (result.stage == Stage::Passed) break;
+  void PowerOnTick(std::int32_t ticks, bool answered) override {
+    if (answered) return;  // the last tick without an answer shows 0.0 s
     char line[96];
     std::snprintf(line, sizeof line, "Switch the %s on: %.1f s left", CP04::DeviceName(),
-                  (kPowerOnTicks - engine.PowerOnTicks()) * (kPowerOnTickMs / 1000.0));
-    out << (live ? "\r" : "") << line << (live ? "" : "\n") << std::flush;
-    ++lines;
+                  PowerOnSecondsLeft(ticks));
+    out_ << (live_ ? "\r" : "") << line << (live_ ? "" : "\n") << std::flush;
+    ++lines_;
   }
-  if (live && lines > 0) out << "\n";  // ends the countdown's line
-  return result;
-}
 
-// Every reading of the device check, in its order, also past a refusal, so
-// that all of them are shown; the first refusal is the verdict. Stops at a
-// wrong identity, a failed exchange or an interruption.
-std::optional<Outcome> ReadDevice(UpdateEngine& engine, const std::function<bool()>& interrupted,
-                                  bool& failed) {
-  std::optional<Outcome> refusal;
-  if (engine.CheckIdentity() == Stage::Ended) {
-    failed = engine.Ending()->outcome == Outcome::LinkFailure;
-    return engine.Ending()->outcome;
-  }
-  for (Stage (UpdateEngine::*reading)() :
-       {&UpdateEngine::ReadVariant, &UpdateEngine::ReadSerialNumber, &UpdateEngine::ReadVersion}) {
-    if (interrupted()) break;
-    if ((engine.*reading)() != Stage::Ended) continue;
-    if (engine.Ending()->outcome == Outcome::LinkFailure) {
-      failed = true;
-      return Outcome::LinkFailure;
-    }
-    if (!refusal) refusal = engine.Ending()->outcome;
-  }
-  return refusal;
-}
+ private:
+  bool live_;
+  std::ostream& out_;
+  int lines_ = 0;
+};
 
 void PrintReading(const DeviceReading& reading, bool wrong_device, std::ostream& out) {
   const auto field = [&out](const char* name, const std::string& value) {
@@ -92,67 +63,62 @@ void PrintReading(const DeviceReading& reading, bool wrong_device, std::ostream&
   }
 }
 
+// The engine's inspection: the power-on wait, then every reading of the
+// device check, the session ended as the wizard ends one.
+AttemptEnd InspectDevice(platform::Services& services, const DeviceInfoOptions& options,
+                         std::ostream& out) {
+  CP04 link(services.serial, services.clock);
+  if (options.trace != nullptr) options.trace->Follow(link);
+  UpdateOptions update = options.update;
+  update.end_wait_on_port_failure = true;  // waiting cannot make such a port openable
+  UpdateEngine engine(
+      link, services.clock, update,
+      EnginePlan{.scope = EnginePlan::Scope::Inspect,
+                 .port_advice = [&services](std::int32_t port, std::uint32_t error) {
+                   return services.system.PortAdvice(port, error);
+                 }});
+  Countdown countdown(options.live, out);
+  engine.AddListener(countdown);
+  return RunAttempt(engine, services.clock, options.update.port, options.interrupted);
+}
+
 }  // namespace
 
 int ShowDeviceInfo(platform::Services& services, const DeviceInfoOptions& options,
                    std::ostream& out) {
-  CP04 link(services.serial, services.clock);
-  if (options.trace != nullptr) options.trace->Follow(link);
-  link.SetPort(options.update.port);
-  UpdateOptions update = options.update;
-  update.end_wait_on_port_failure = true;  // waiting cannot make such a port openable
-  UpdateEngine engine(link, update);
-  engine.BeginAttempt();
-
-  const std::function<bool()> interrupted = [&options] {
-    return options.interrupted && options.interrupted();
-  };
-  const auto report_interruption = [&out] {
-    out << "Verdict:          interrupted before the device was read whole\n";
-    return kExitQuit;
-  };
-  if (const PowerOn power_on =
-          WaitForPowerOn(engine, services.clock, options.live, out, interrupted);
-      power_on.stage != Stage::Passed) {
-    if (interrupted()) {
-      link.Close();
-      return report_interruption();
-    }
-    const AttemptEnd& end = *engine.Ending();
-    const bool port_refused = power_on.port_refused;
-    if (port_refused) {
-      out << "COM" << options.update.port << ": " << DescribeResult(end.link_result) << "\n";
-    } else if (end.link_result != kLinkNoReply) {
-      out << "Connect: " << DescribeResult(end.link_result) << "\n";
-    }
-    // What stood in the way, as far as the system can tell: also for a port
-    // that opened, which another program may be reading as well.
-    const std::uint32_t error = port_refused ? static_cast<std::uint32_t>(end.link_result) : 0;
-    if (const std::string advice = services.system.PortAdvice(options.update.port, error);
-        !advice.empty())
-      out << advice << "\n";
-    out << (port_refused
-                ? "Verdict:          the port could not be opened\n"
-                : "Verdict:          the device did not answer within the power-on wait\n");
-    return kExitPowerOnTimeout;
+  const AttemptEnd end = InspectDevice(services, options, out);
+  switch (end.outcome) {
+    case Outcome::CutShort:
+      out << "Verdict:          interrupted before the device was read whole\n";
+      return kExitQuit;
+    case Outcome::PowerOnTimeout:
+      if (end.PortRefused()) {
+        out << "COM" << options.update.port << ": " << DescribeResult(end.link_result) << "\n";
+      } else if (end.link_result != kLinkNoReply) {
+        out << "Connect: " << DescribeResult(end.link_result) << "\n";
+      }
+      // What stood in the way, as far as the system can tell: also for a
+      // port that opened, which another program may be reading as well.
+      if (!end.port_advice.empty()) out << end.port_advice << "\n";
+      out << (end.PortRefused()
+                  ? "Verdict:          the port could not be opened\n"
+                  : "Verdict:          the device did not answer within the power-on wait\n");
+      return kExitPowerOnTimeout;
+    default:
+      break;
   }
-  bool failed = false;
-  const std::optional<Outcome> verdict = ReadDevice(engine, interrupted, failed);
-  const std::optional<AttemptEnd> failure = failed ? engine.Ending() : std::nullopt;
-  link.Disconnect();  // as the wizard ends a session: nothing written to the device
-  if (interrupted()) return report_interruption();
-
-  PrintReading(engine.Reading(), verdict == Outcome::WrongDevice, out);
-  if (failure) {
-    out << "Verdict:          transmission failure: " << Describe(failure->operation) << ": "
-        << DescribeResult(failure->link_result) << "\n";
-    return kExitTransmissionFailure;
+  PrintReading(end.device, end.outcome == Outcome::WrongDevice, out);
+  switch (end.outcome) {
+    case Outcome::LinkFailure:
+      out << "Verdict:          transmission failure: " << FailureLine(end) << "\n";
+      break;
+    case Outcome::Accepted:
+      out << "Verdict:          the wizard would update it to " << kInstalledMajor << "."
+          << kInstalledMinor << "\n";
+      break;
+    default:
+      out << "Verdict:          the wizard would refuse it: " << RowOf(end.outcome).words << "\n";
+      break;
   }
-  if (verdict) {
-    out << "Verdict:          the wizard would refuse it: " << RowOf(*verdict).words << "\n";
-    return RowOf(*verdict).exit_status;
-  }
-  out << "Verdict:          the wizard would update it to " << kInstalledMajor << "."
-      << kInstalledMinor << "\n";
-  return kExitUpdated;
+  return RowOf(end.outcome).exit_status;
 }

@@ -1,11 +1,11 @@
 #pragma once
 // --info: what is on a device, and what the wizard would do with it,
-// without writing anything to it. It runs the update engine's first two
-// stages: the power-on wait, at the pace of the power-on step (but stopping
-// at once on a port that cannot be opened, naming the cause), and the
-// device check's readings, all of them, in their order. It then ends the
-// session as the wizard does (the loader back at the line's first rate, then
-// told to leave) and prints all of it.
+// without writing anything to it. It runs the update engine with a plan
+// that stops after the check: the power-on wait, at the pace of the
+// power-on step (but stopping at once on a port that cannot be opened,
+// naming the cause), and the device check's readings, all of them, in their
+// order. The engine then ends the session as the wizard does (the loader
+// back at the line's first rate, then told to leave); all of it is printed.
 
 #include <functional>
 #include <ostream>

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "service/attempt_words.h"
 #include "service/update_history.h"
+#include "update/attempt_report.h"
 #include "update/device_check.h"
 
 namespace {
@@ -40,13 +40,13 @@ HistoryRecorder::HistoryRecorder(platform::Clock& clock, platform::SystemService
       reinstall_(reinstall),
       now_(std::move(now)) {}
 
-void HistoryRecorder::AttemptStarted(const AttemptStart& start) {
+void HistoryRecorder::Started(const AttemptStart& start) {
   start_ = start;
   started_at_ = now_();
   started_tick_ = clock_.GetTickCount();
 }
 
-void HistoryRecorder::AttemptEnded(const AttemptEnd& end) {
+void HistoryRecorder::Ended(const AttemptEnd& end) {
   if (!recording_) return;
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%.1f", (clock_.GetTickCount() - started_tick_) / 1000.0);

@@ -1,5 +1,5 @@
 #pragma once
-// The update history's recorder: one of the wizard's update observers, it
+// The update history's recorder: one of the update engine's listeners, it
 // appends a line for each update attempt to the history file. A history
 // that cannot be written is told once and never stops an update.
 
@@ -10,9 +10,9 @@
 
 #include "platform/clock.h"
 #include "platform/system_services.h"
-#include "wizard/update_observer.h"
+#include "update/update_listener.h"
 
-class HistoryRecorder final : public UpdateObserver {
+class HistoryRecorder final : public UpdateListener {
  public:
   // errors: where a history that cannot be written is told; now: the wall
   // clock, for the history's date and time; reinstall: the run's
@@ -24,8 +24,8 @@ class HistoryRecorder final : public UpdateObserver {
   // --no-history: nothing is recorded.
   void SetRecording(bool recording) { recording_ = recording; }
 
-  void AttemptStarted(const AttemptStart& start) override;
-  void AttemptEnded(const AttemptEnd& end) override;
+  void Started(const AttemptStart& start) override;
+  void Ended(const AttemptEnd& end) override;
 
  private:
   platform::Clock& clock_;

@@ -1,7 +1,8 @@
 #pragma once
 // How an update attempt ends, and what it read of the device on the way.
-// The wizard's dialogs, the exit status, the history and --info all start
-// from one Outcome (wizard/outcome_table.h gives each its row).
+// The exit status, the history, the terminal's and a batch's words
+// (update/outcome_table.h) and the wizard's dialogs all start from one
+// Outcome.
 
 #include <cstdint>
 #include <optional>
@@ -20,6 +21,7 @@ enum class Outcome {
   PowerOnTimeout,  // no answer within the power-on wait, or a port that would not open
   LinkFailure,     // an exchange failed, or the image asked for what may not be written
   CutShort,        // the user cancelled or quit, or the program was ended, before an outcome
+  Accepted,  // the device check let the device through, and nothing was to be written (--info)
 };
 
 // What the device check read in this attempt; what it did not read is empty.

@@ -1,130 +1,270 @@
 #include "update/update_engine.h"
 
+#include <span>
+
 #include "link/result_names.h"
 #include "update/device_check.h"
-#include "update/power_on_wait.h"
+#include "update/pace.h"
 #include "update/row_decoder.h"
 
-UpdateEngine::UpdateEngine(CP04& link, const UpdateOptions& options)
-    : link_(link), options_(options) {}
+namespace {
 
-void UpdateEngine::BeginAttempt() {
+std::int32_t CountRows(const ImageRow* image) {
+  std::int32_t rows = 0;
+  while (image[rows][0] != '\0') ++rows;
+  return rows;
+}
+
+}  // namespace
+
+UpdateEngine::UpdateEngine(CP04& link, platform::Clock& clock, const UpdateOptions& options,
+                           EnginePlan plan)
+    : link_(link), clock_(clock), options_(options), plan_(std::move(plan)) {}
+
+template <typename Call>
+void UpdateEngine::Tell(Call call) {
+  for (UpdateListener* listener : listeners_) call(*listener);
+}
+
+Pace UpdateEngine::BeginAttempt(std::int32_t port) {
+  phase_ = Phase::PowerOn;
+  port_ = port;
   reading_ = {};
   image_ = nullptr;
+  row_count_ = 0;
   power_on_ticks_ = 0;
-  power_on_result_ = kLinkOk;
+  check_stage_ = check_stage::kIdentity;
+  next_row_ = 0;
   line_rate_ = 0;
+  first_refusal_.reset();
   ending_.reset();
+  link_.SetPort(port);
+  Tell([&](UpdateListener& l) { l.Started(AttemptStart{.port = port}); });
+  if (Verdict refused = OpenPort()) return Finish(*refused);
+  return Pace{.next_ms = kPowerOnTickMs};
 }
 
-Stage UpdateEngine::End(Outcome outcome) {
-  ending_ = AttemptEnd{.outcome = outcome};
-  return Stage::Ended;
+Pace UpdateEngine::Step() {
+  switch (phase_) {
+    case Phase::PowerOn:
+      return PowerOnStep();
+    case Phase::Check:
+      return plan_.scope == EnginePlan::Scope::Inspect ? InspectStep() : CheckStep();
+    case Phase::Programming:
+      return ProgrammingStep();
+    case Phase::Idle:
+    case Phase::Over:
+      break;
+  }
+  return Pace{.ended = true};
 }
 
-Stage UpdateEngine::LinkFailure() {
-  ending_ = AttemptEnd{.outcome = Outcome::LinkFailure,
-                       .link_result = link_.LastResult(),
-                       .operation = link_.Operation()};
-  return Stage::Ended;
+void UpdateEngine::CutShort() {
+  if (Underway()) Finish(AttemptEnd{.outcome = Outcome::CutShort});
 }
 
-Stage UpdateEngine::ImageRefusal(std::int32_t code, std::int32_t row) {
-  ending_ =
-      AttemptEnd{.outcome = Outcome::LinkFailure, .link_result = code, .operation = {"Image", row}};
-  return Stage::Ended;
+void UpdateEngine::EndSession() {
+  if (link_.IsOpen()) link_.Disconnect();
 }
 
-AttemptEnd UpdateEngine::Record(AttemptEnd end) const {
+Pace UpdateEngine::Finish(AttemptEnd end) {
+  phase_ = Phase::Over;
   end.device = reading_;
   end.line_rate = line_rate_;
   end.port_rate = link_.IsOpen() ? link_.GetSettings().BaudRate : 0;
   end.loader_state = link_.GetLoaderState();
-  return end;
-}
-
-Stage UpdateEngine::OpenPort() {
-  if (!options_.end_wait_on_port_failure || link_.IsOpen()) return Stage::Passed;
-  if (const std::int32_t code = link_.Open(); code != kLinkOk) {
-    power_on_result_ = code;
-    link_.Close();
-    ending_ = AttemptEnd{
-        .outcome = Outcome::PowerOnTimeout, .link_result = code, .operation = {"Connect", 0}};
-    return Stage::Ended;
+  if (end.outcome == Outcome::PowerOnTimeout && plan_.port_advice) {
+    // A port that opened may still be read by another program: the system is asked then too.
+    end.port_advice = plan_.port_advice(
+        port_, end.PortRefused() ? static_cast<std::uint32_t>(end.link_result) : 0u);
   }
-  return Stage::Passed;
+  ending_ = end;
+  // A cut-short attempt's link is its driver's to end; an updated device's,
+  // when the plan leaves it open, the window's result screen's.
+  const bool keep_session = end.outcome == Outcome::CutShort ||
+                            (end.outcome == Outcome::Updated && !plan_.end_session_after_update);
+  if (!keep_session) EndSession();
+  Tell([&](UpdateListener& l) { l.Ended(*ending_); });
+  return Pace{.ended = true};
 }
 
-Stage UpdateEngine::PowerOnTick() {
-  if (OpenPort() == Stage::Ended) return Stage::Ended;
-  power_on_result_ = link_.Connect(kConnectSeconds);
-  ++power_on_ticks_;
-  if (power_on_result_ == kLinkOk) return Stage::Passed;
-  if (power_on_ticks_ < kPowerOnTicks) return Stage::Waiting;
+AttemptEnd UpdateEngine::LinkFailure() const {
+  return AttemptEnd{.outcome = Outcome::LinkFailure,
+                    .link_result = link_.LastResult(),
+                    .operation = link_.Operation()};
+}
+
+Pace UpdateEngine::CheckPace() const {
+  // --info reads the device as fast as it answers: it has no screen to show between readings.
+  return Pace{.next_ms = plan_.scope == EnginePlan::Scope::Inspect ? 0 : kCheckTickMs};
+}
+
+// The power-on wait.
+
+UpdateEngine::Verdict UpdateEngine::OpenPort() {
+  if (!options_.end_wait_on_port_failure || link_.IsOpen()) return std::nullopt;
+  const std::int32_t code = link_.Open();
+  if (code == kLinkOk) return std::nullopt;
   link_.Close();
-  ending_ = AttemptEnd{.outcome = Outcome::PowerOnTimeout,
-                       .link_result = power_on_result_,
-                       .operation = {"Connect", 0}};
-  return Stage::Ended;
+  return AttemptEnd{
+      .outcome = Outcome::PowerOnTimeout, .link_result = code, .operation = {"Connect", 0}};
 }
 
-Stage UpdateEngine::CheckIdentity() {
+Pace UpdateEngine::PowerOnStep() {
+  if (Verdict refused = OpenPort()) return Finish(*refused);
+  const std::int32_t result = link_.Connect(kConnectSeconds);
+  ++power_on_ticks_;
+  const bool answered = result == kLinkOk;
+  Tell([&](UpdateListener& l) { l.PowerOnTick(power_on_ticks_, answered); });
+  // A device that answers on the last tick is found, not timed out.
+  if (answered) {
+    phase_ = Phase::Check;
+    return CheckPace();
+  }
+  if (power_on_ticks_ < kPowerOnTicks) return Pace{.next_ms = kPowerOnTickMs};
+  // Closed before the record, which then names no line rate: the device never answered.
+  link_.Close();
+  return Finish(AttemptEnd{
+      .outcome = Outcome::PowerOnTimeout, .link_result = result, .operation = {"Connect", 0}});
+}
+
+// The device check.
+
+UpdateEngine::Verdict UpdateEngine::CheckIdentity() {
   char identity[4] = {};
   const std::int32_t code = link_.CheckIdentity(identity);
   if (code == kLinkOk || code == kLinkWrongIdentity) reading_.identity = identity;
-  if (code == kLinkOk) return Stage::Passed;
-  return code == kLinkWrongIdentity ? End(Outcome::WrongDevice) : LinkFailure();
+  if (code == kLinkOk) return std::nullopt;
+  return code == kLinkWrongIdentity ? AttemptEnd{.outcome = Outcome::WrongDevice} : LinkFailure();
 }
 
-Stage UpdateEngine::ReadVariant() {
+UpdateEngine::Verdict UpdateEngine::ReadVariant() {
   std::int32_t variant = 0;
   if (link_.ReadVariant(variant) != kLinkOk) return LinkFailure();
   reading_.variant = variant;
-  image_ = ImageForVariant(variant);
-  return image_ != nullptr ? Stage::Passed : End(Outcome::WrongVariant);
+  image_ = plan_.image_for_variant ? plan_.image_for_variant(variant) : ImageForVariant(variant);
+  if (image_ == nullptr) return AttemptEnd{.outcome = Outcome::WrongVariant};
+  row_count_ = CountRows(image_);
+  return std::nullopt;
 }
 
-Stage UpdateEngine::ReadSerialNumber() {
+UpdateEngine::Verdict UpdateEngine::ReadSerialNumber() {
   std::uint32_t serial = 0;
   if (link_.ReadSerialNumber(serial) != kLinkOk) return LinkFailure();
   reading_.serial_number = serial;
-  return SerialNumberAccepted(serial) ? Stage::Passed : End(Outcome::SerialNumber);
+  if (SerialNumberAccepted(serial)) return std::nullopt;
+  return AttemptEnd{.outcome = Outcome::SerialNumber};
 }
 
-Stage UpdateEngine::ReadVersion() {
+UpdateEngine::Verdict UpdateEngine::ReadVersion() {
   unsigned major = 0;
   unsigned minor = 0;
   if (link_.ReadVersion(major, minor) != kLinkOk) return LinkFailure();
   reading_.version_major = major;
   reading_.version_minor = minor;
-  const auto refusal = VersionRefusal(major, minor, options_.reinstall);
-  return refusal ? End(*refusal) : Stage::Passed;
+  if (const auto refusal = VersionRefusal(major, minor, options_.reinstall))
+    return AttemptEnd{.outcome = *refusal};
+  return std::nullopt;
 }
 
-Stage UpdateEngine::StartProgramming() {
+UpdateEngine::Verdict UpdateEngine::StartProgramming() {
   if (link_.Unlock() != kLinkOk || link_.StartProgramming() != kLinkOk) return LinkFailure();
+  // The link falls back to 9600 by itself when the switch fails; only a
+  // loader it can reach at neither rate ends the attempt.
   if (options_.programming_rate != 0 &&
-      link_.ChangeLineRate(options_.programming_rate, Variant()) != kLinkOk)
+      link_.ChangeLineRate(options_.programming_rate, reading_.variant.value_or(0)) != kLinkOk)
     return LinkFailure();
   line_rate_ = link_.GetSettings().BaudRate;
-  return Stage::Passed;
+  return std::nullopt;
 }
+
+// A stage a step; the variant and, when it is good, the serial number in one.
+Pace UpdateEngine::CheckStep() {
+  const auto stage = [&](std::int32_t which, Verdict verdict, std::int32_t next) -> Verdict {
+    if (!verdict) check_stage_ = next;
+    Tell([&](UpdateListener& l) { l.CheckStageDone(which, !verdict); });
+    return verdict;
+  };
+  switch (check_stage_) {
+    case check_stage::kIdentity:
+      if (Verdict end = stage(check_stage::kIdentity, CheckIdentity(), check_stage::kVariant))
+        return Finish(*end);
+      return CheckPace();
+    case check_stage::kVariant: {
+      if (Verdict end = stage(check_stage::kVariant, ReadVariant(), check_stage::kSerialNumber))
+        return Finish(*end);
+      Verdict end = ReadSerialNumber();
+      // A number read is shown before its range is judged: the stage is over either way.
+      if (reading_.serial_number) check_stage_ = check_stage::kVersion;
+      Tell([&](UpdateListener& l) { l.CheckStageDone(check_stage::kSerialNumber, !end); });
+      if (end) return Finish(*end);
+      return CheckPace();
+    }
+    case check_stage::kVersion:
+      if (Verdict end = stage(check_stage::kVersion, ReadVersion(), check_stage::kStartProgramming))
+        return Finish(*end);
+      Tell([&](UpdateListener& l) { l.DeviceAccepted(reading_); });
+      return CheckPace();
+    case check_stage::kStartProgramming:
+      if (Verdict end = stage(check_stage::kStartProgramming, StartProgramming(),
+                              check_stage::kStartProgramming))
+        return Finish(*end);
+      phase_ = Phase::Programming;
+      Tell([&](UpdateListener& l) {
+        l.ProgrammingStarted(
+            ProgrammingStart{.asked_rate = options_.programming_rate, .line_rate = line_rate_});
+      });
+      return Pace{.next_ms = RowsBackToBack() ? 0 : kRowTickMs};
+    default:
+      return Pace{.ended = true};
+  }
+}
+
+// Every reading, in its order, also past a refusal, so that all of them are
+// known; the first refusal is the verdict. A wrong identity or a failed
+// exchange stops it.
+Pace UpdateEngine::InspectStep() {
+  static constexpr struct {
+    std::int32_t stage;
+    Verdict (UpdateEngine::*read)();
+  } kReadings[] = {{check_stage::kIdentity, &UpdateEngine::CheckIdentity},
+                   {check_stage::kVariant, &UpdateEngine::ReadVariant},
+                   {check_stage::kSerialNumber, &UpdateEngine::ReadSerialNumber},
+                   {check_stage::kVersion, &UpdateEngine::ReadVersion}};
+  const auto& reading = kReadings[check_stage_];
+  const Verdict verdict = (this->*reading.read)();
+  Tell([&](UpdateListener& l) { l.CheckStageDone(reading.stage, !verdict); });
+  if (verdict &&
+      (reading.stage == check_stage::kIdentity || verdict->outcome == Outcome::LinkFailure))
+    return Finish(*verdict);
+  if (verdict && !first_refusal_) first_refusal_ = verdict;
+  if (++check_stage_ <= check_stage::kVersion) return CheckPace();
+  if (first_refusal_) return Finish(*first_refusal_);
+  Tell([&](UpdateListener& l) { l.DeviceAccepted(reading_); });
+  return Finish(AttemptEnd{.outcome = Outcome::Accepted});
+}
+
+// Programming.
 
 bool UpdateEngine::RowsBackToBack() const {
   return options_.programming_rate != 0 &&
          link_.GetSettings().BaudRate == static_cast<std::uint32_t>(options_.programming_rate);
 }
 
-Stage UpdateEngine::ProgramRow(const char* row, std::int32_t number) {
+UpdateEngine::Verdict UpdateEngine::ProgramRow(std::int32_t index) {
+  const std::int32_t number = index + 1;  // the row's line in the HEX file
   // An image that ends without its end record must not pass for a finished update.
-  if (row == nullptr) return ImageRefusal(kImageWithoutEndRecord, number);
+  if (index >= row_count_)
+    return AttemptEnd{.outcome = Outcome::LinkFailure,
+                      .link_result = kImageWithoutEndRecord,
+                      .operation = {"Image", number}};
   link_.SetImageRow(number);  // names the row in the trace and in a failure
-  const DecodedRow decoded = DecodeRow(std::span<const char, kImageRowSize>(row, kImageRowSize));
+  const DecodedRow decoded =
+      DecodeRow(std::span<const char, kImageRowSize>(image_[index], kImageRowSize));
   if (decoded.kind == RowKind::End) {
     if (link_.WriteVersion(kInstalledMajor, kInstalledMinor) != kLinkOk) return LinkFailure();
     if (link_.EndProgramming() != kLinkOk) return LinkFailure();
-    ending_ = AttemptEnd{.outcome = Outcome::Updated};
-    return Stage::Ended;
+    return AttemptEnd{.outcome = Outcome::Updated};
   }
   for (std::size_t k = 0; k < decoded.write_count; ++k) {
     const RowWrite& write = decoded.writes[k];
@@ -135,6 +275,20 @@ Stage UpdateEngine::ProgramRow(const char* row, std::int32_t number) {
     if (code != kLinkOk) return LinkFailure();
   }
   // Refused as the link refuses a program word out of its range.
-  if (decoded.refused) return ImageRefusal(kLinkAddressOutOfRange, number);
-  return Stage::Passed;
+  if (decoded.refused)
+    return AttemptEnd{.outcome = Outcome::LinkFailure,
+                      .link_result = kLinkAddressOutOfRange,
+                      .operation = {"Image", number}};
+  return std::nullopt;
+}
+
+Pace UpdateEngine::ProgrammingStep() {
+  const bool back_to_back = RowsBackToBack();
+  const std::uint32_t slice_start = clock_.GetTickCount();
+  do {
+    const std::int32_t index = next_row_++;
+    Tell([&](UpdateListener& l) { l.RowStarting(index, row_count_); });
+    if (Verdict end = ProgramRow(index)) return Finish(*end);
+  } while (back_to_back && clock_.GetTickCount() - slice_start < kBackToBackSliceMs);
+  return Pace{.next_ms = back_to_back ? 0 : kRowTickMs};
 }

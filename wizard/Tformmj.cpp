@@ -32,7 +32,12 @@ TFormMj::TFormMj(forms::Application& application, platform::Services& services,
       clock_(services.clock),
       system_(services.system),
       options_(options),
-      engine_(Link, options_) {
+      engine_(Link, clock_, options_,
+              EnginePlan{.end_session_after_update = false,  // the result screen's answer ends it
+                         .port_advice = [this](std::int32_t port, std::uint32_t error) {
+                           return system_.PortAdvice(port, error);
+                         }}) {
+  engine_.AddListener(*this);
   ApplyDesign();
   PreferredPort.clear();
   Step = step::kLanguage;
@@ -54,10 +59,8 @@ TFormMj::TFormMj(forms::Application& application, platform::Services& services,
 TFormMj::~TFormMj() = default;
 
 void TFormMj::FormDestroy(forms::Component* /*sender*/) {
-  // Quit on the power-on step, or the program ended while an update was under
-  // way; an attempt still open on the result screen got every row, the
-  // stamp and the end of programming, only step 10's tick had not come.
-  EndAttempt(AttemptEnd{.outcome = Step == step::kResult ? Outcome::Updated : Outcome::CutShort});
+  // Quit on the power-on step, or the program ended while an update was under way.
+  engine_.CutShort();
   PortList.reset();
 }
 

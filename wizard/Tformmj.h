@@ -1,14 +1,15 @@
 #pragma once
 // TFormMj: the wizard window, the home of the program's state for the whole
 // run. It leads the user through ten steps, one screen at a time; a timer
-// drives the serial-port discovery and, a stage a tick, the update engine,
-// whose outcomes come back through messages posted to the form's own window.
+// drives the serial-port discovery and steps the update engine at the pace
+// it asks for. The form listens to the engine: it fills its fields and
+// screens from what the engine tells, and posts the outcomes to its own
+// window, where the handlers show them.
 
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "forms/application.h"
 #include "forms/button.h"
@@ -24,12 +25,12 @@
 #include "link/Com_p04.h"
 #include "platform/services.h"
 #include "update/update_engine.h"
+#include "update/update_listener.h"
 #include "update/update_options.h"
 #include "wizard/form_messages.h"
 #include "wizard/step_table.h"
-#include "wizard/update_observer.h"
 
-class TFormMj : public forms::Form {
+class TFormMj : public forms::Form, private UpdateListener {
  public:
   static constexpr int kImageRows = 2000;
 
@@ -74,8 +75,8 @@ class TFormMj : public forms::Form {
   std::array<const char*, kImageRows> ImageLines{};  // rows of the selected image
   std::int32_t NextLine = 0;                         // next image row to program
 
-  // Who is told how update attempts go, in the order they were added.
-  void AddUpdateObserver(UpdateObserver& observer) { observers_.push_back(&observer); }
+  // Who is told how update attempts go, after the form, in the order added.
+  void AddUpdateListener(UpdateListener& listener) { engine_.AddListener(listener); }
   const UpdateOptions& Options() const { return options_; }
 
   // Navigation.
@@ -109,12 +110,6 @@ class TFormMj : public forms::Form {
   // The timer's tick: the work of the current step.
   void TimerGestionSerieTimer(forms::Component* sender);
 
-  // Programming at another of the loader's line rates (UpdateOptions) runs
-  // rows back to back rather than one a tick: the step's timer ticks at once
-  // again after each slice of rows.
-  static constexpr int kBackToBackTickMs = 1;
-  static constexpr std::uint32_t kBackToBackSliceMs = 50;
-
   // Outcomes of the update, and the message map that routes them.
   void WMLinkFailure(forms::Message& message);
   void WMPowerOnTimeout(forms::Message& message);
@@ -123,20 +118,19 @@ class TFormMj : public forms::Form {
   void Dispatch(forms::Message& message) override;
 
  private:
-  // The update process, a piece per tick (see TimerGestionSerieTimer).
+  // The update process (see TimerGestionSerieTimer): a step of the engine
+  // a tick, and what the engine tells of it.
   void RefreshPortListBox();
-  void WaitForPowerOn();
-  void CheckDevice();
-  bool ChooseImage();
-  void ProgramRows();
-  bool ProgramNextRow();  // false once no row is to follow in the same tick
-  void EndOfProgramming();
+  void StepUpdate();
+  void ChooseImage();
   void Report(unsigned message, std::uintptr_t w_param);
   void StopAndReport(unsigned message, std::uintptr_t w_param);
-  void StopAndReportEnding();  // the engine's ending, as its message
   void AnotherAttemptOrClose(forms::ModalResult answer);
-  void BeginAttempt();
-  void EndAttempt(const AttemptEnd& end);
+  void PowerOnTick(std::int32_t ticks, bool answered) override;
+  void CheckStageDone(std::int32_t stage, bool passed) override;
+  void ProgrammingStarted(const ProgrammingStart& start) override;
+  void RowStarting(std::int32_t done, std::int32_t rows) override;
+  void Ended(const AttemptEnd& end) override;
 
   void ApplyDesign();
   void ShowStepCounter();
@@ -148,8 +142,6 @@ class TFormMj : public forms::Form {
   platform::SystemServices& system_;  // asked what stood in the way of a power-on wait
   const UpdateOptions options_;
   UpdateEngine engine_;  // runs each attempt on Link
-  std::vector<UpdateObserver*> observers_;
-  bool attempt_underway_ = false;  // told started, not yet how it ended
 };
 
 // The wizard, as start-up created it.

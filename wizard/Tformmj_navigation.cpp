@@ -47,7 +47,7 @@ void TFormMj::NextStep() {
     return;
   }
   ShowCurrentStep();
-  if (Step == step::kPowerOn) BeginAttempt();  // the power-on wait has begun
+  if (Step == step::kPowerOn) engine_.BeginAttempt(SelectedPort);  // the power-on wait has begun
 }
 
 void TFormMj::ButtonSuivantClick(forms::Component* /*sender*/) {
@@ -59,13 +59,12 @@ void TFormMj::ButtonPrecedantClick(forms::Component* /*sender*/) {
   switch (Step) {
     case step::kLaunch:  // Cancel on step 7: the link stays as the power-on wait left it
       TimerGestionSerie.SetEnabled(false);
-      EndAttempt(AttemptEnd{.outcome = Outcome::CutShort});
+      engine_.CutShort();
       ShowLaunchStep();
       break;
-    case step::kProgramming:                                // Yes on step 10: another device
-      EndAttempt(AttemptEnd{.outcome = Outcome::Updated});  // when before step 10's tick
+    case step::kProgramming:  // Yes on step 10: another device
       Step = step::kLaunch;
-      Link.Disconnect();
+      engine_.EndSession();
       ShowLaunchStep();
       break;
     default:

@@ -1,11 +1,12 @@
-// How an update ends: the four messages the sequencer posts, each released
-// link shown to the user in one modal box (wizard/outcome_table.h), then the
-// step the wizard goes to.
+// How an update ends: the four messages the sequencer posts, each shown to
+// the user in one modal box (wizard/outcome_dialogs.h), then the step the
+// wizard goes to. The engine has already ended the device's session as the
+// attempt ended, and its ending says which outcome the message stands for.
 #include "forms/application.h"
 #include "forms/message_dlg.h"
 #include "text/text.h"
 #include "wizard/Tformmj.h"
-#include "wizard/outcome_table.h"
+#include "wizard/outcome_dialogs.h"
 #include "wizard/text_catalogue.h"
 
 namespace {
@@ -13,7 +14,7 @@ namespace {
 // The outcome's box, filled with the device name.
 forms::ModalResult ShowOutcome(forms::Application& application, Outcome outcome,
                                std::int32_t language) {
-  const OutcomeRow& row = RowOf(outcome);
+  const OutcomeDialog& row = DialogOf(outcome);
   return forms::MessageDlg(
       application, text::Format((*row.dialog)[language], CP04::DeviceName(), CP04::DeviceName()),
       row.kind, row.buttons);
@@ -46,25 +47,20 @@ void TFormMj::WMStepDone(forms::Message& /*message*/) {
 }
 
 void TFormMj::WMPowerOnTimeout(forms::Message& /*message*/) {
-  EndAttempt(AttemptEnd{.outcome = Outcome::PowerOnTimeout});
-  // The sequencer closed the link already; back to the port choice.
   ShowOutcome(App(), Outcome::PowerOnTimeout, Language);
   Step = step::kPort - 1;
-  NextStep();
+  NextStep();  // back to the port choice
 }
 
-void TFormMj::WMLinkFailure(forms::Message& message) {
-  EndAttempt(AttemptEnd{.outcome = Outcome::LinkFailure,
-                        .link_result = static_cast<std::int32_t>(message.WParam)});
-  Link.Disconnect();
+void TFormMj::WMLinkFailure(forms::Message& /*message*/) {
   AnotherAttemptOrClose(ShowOutcome(App(), Outcome::LinkFailure, Language));
 }
 
-void TFormMj::WMDeviceRejected(forms::Message& message) {
-  const Outcome refusal = RefusalOf(message.WParam, VersionMajor, VersionMinor);
-  EndAttempt(AttemptEnd{.outcome = refusal});
-  Link.Disconnect();
-  AnotherAttemptOrClose(ShowOutcome(App(), refusal, Language));
+void TFormMj::WMDeviceRejected(forms::Message& /*message*/) {
+  // The reason alone cannot tell an already updated device from a newer
+  // version; the engine's ending can.
+  const std::optional<AttemptEnd>& end = engine_.Ending();
+  AnotherAttemptOrClose(ShowOutcome(App(), end ? end->outcome : Outcome::WrongDevice, Language));
 }
 
 void TFormMj::AnotherAttemptOrClose(forms::ModalResult answer) {

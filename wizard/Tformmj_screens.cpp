@@ -243,7 +243,7 @@ void TFormMj::ShowProgrammingStep() {
   LabelLigne5.SetVisible(true);
   ProgressBarProgrammation.SetVisible(true);
   LabelBarreProgression.SetVisible(true);
-  TimerGestionSerie.SetInterval(engine_.RowsBackToBack() ? kBackToBackTickMs
+  TimerGestionSerie.SetInterval(engine_.RowsBackToBack() ? interval_ms::kBackToBack
                                                          : interval_ms::kProgramming);
   TimerGestionSerie.SetEnabled(true);
   ShowStepCounter();

@@ -1,16 +1,18 @@
-// The update sequencer: each tick of TimerGestionSerie does one short piece
-// of the current step's work, a stage of the update engine, and reports
-// through messages posted to the form. It never changes Step itself, and it
-// stops the timer in the same tick in which it reports a failure, so no tick
-// runs behind a dialog. On the programming step, the variant's image is
-// copied into the form's rows and each tick hands one row to the engine.
+// The update sequencer: each tick of TimerGestionSerie does the current
+// step's work. On the update's steps that is one step of the update engine,
+// whose pace sets the timer's interval; the engine tells the form what each
+// step did, and the form shows it and reports it through messages posted to
+// its own window. It never changes Step itself, and it stops the timer in
+// the same tick in which it reports a failure, so no tick runs behind a
+// dialog.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
 #include "forms/application.h"
 #include "text/text.h"
 #include "wizard/Tformmj.h"
-#include "wizard/outcome_table.h"
+#include "wizard/outcome_dialogs.h"
 #include "wizard/text_catalogue.h"
 
 void TFormMj::TimerGestionSerieTimer(forms::Component* /*sender*/) {
@@ -25,20 +27,30 @@ void TFormMj::TimerGestionSerieTimer(forms::Component* /*sender*/) {
       RefreshPortListBox();
       break;
     case step::kPowerOn:
-      WaitForPowerOn();
-      break;
     case step::kDeviceCheck:
-      CheckDevice();
-      break;
     case step::kProgramming:
-      ProgramRows();
-      break;
     case step::kResult:
-      EndOfProgramming();
+      StepUpdate();
       break;
     default:
       break;  // step 6, or no step at all: nothing to do
   }
+}
+
+void TFormMj::StepUpdate() {
+  const bool underway = engine_.Underway();
+  const Pace pace = engine_.Step();
+  if (pace.ended) {
+    // The tick that ended the attempt stopped the timer as it reported the
+    // ending, unless the device was updated: the result step's first tick
+    // then finds nothing left to do, and stops it.
+    if (!underway) TimerGestionSerie.SetEnabled(false);
+    return;
+  }
+  // The screens armed the interval the engine asks for; a change restarts
+  // the countdown, so only a new pace is set.
+  const std::uint32_t interval = pace.next_ms != 0 ? pace.next_ms : interval_ms::kBackToBack;
+  if (TimerGestionSerie.Interval() != interval) TimerGestionSerie.SetInterval(interval);
 }
 
 void TFormMj::Report(unsigned message, std::uintptr_t w_param) {
@@ -50,169 +62,94 @@ void TFormMj::StopAndReport(unsigned message, std::uintptr_t w_param) {
   Report(message, w_param);
 }
 
-void TFormMj::StopAndReportEnding() {
-  const AttemptEnd& end = *engine_.Ending();
-  const OutcomeRow& row = RowOf(end.outcome);
-  StopAndReport(row.message, end.outcome == Outcome::LinkFailure
-                                 ? static_cast<std::uintptr_t>(end.link_result)
-                                 : row.reason);
-}
-
-void TFormMj::WaitForPowerOn() {
-  // Waiting cannot make a port openable that is missing, refused or taken.
-  if (engine_.OpenPort() == Stage::Ended) {
-    StopAndReportEnding();
-    return;
-  }
-  const Stage stage = engine_.PowerOnTick();
-  if (stage == Stage::Passed) Report(WM_STEP_DONE, 0);
-  if (stage == Stage::Ended) StopAndReportEnding();  // the engine closed the link
-
-  ProgressBarProgrammation.SetPosition(engine_.PowerOnTicks());
+void TFormMj::PowerOnTick(std::int32_t ticks, bool answered) {
+  if (answered) Report(WM_STEP_DONE, 0);
+  ProgressBarProgrammation.SetPosition(ticks);
   const double remaining =
       kPowerOnSeconds - ProgressBarProgrammation.Position() * kSecondsPerPowerOnTick;
   LabelBarreProgression.SetCaption(
       text::Format(WaitRemainingTime[Language], Link.DeviceName(), remaining));
 }
 
-void TFormMj::CheckDevice() {
-  switch (SubStep) {
+void TFormMj::CheckStageDone(std::int32_t stage, bool passed) {
+  SubStep = engine_.CheckStage();
+  const DeviceReading& reading = engine_.Reading();
+  switch (stage) {
     case check_stage::kIdentity:
-      if (engine_.CheckIdentity() != Stage::Passed) {
-        StopAndReportEnding();
-        return;
-      }
-      SubStep = check_stage::kVariant;
+      if (!passed) return;
       LabelLigne1.SetCaption(CheckModelCorrect[Language]);
       LabelLigne1.SetVisible(true);
       return;
-
-    case check_stage::kVariant: {
-      const Stage stage = engine_.ReadVariant();
-      if (engine_.Reading().variant) Variant = *engine_.Reading().variant;
-      if (stage != Stage::Passed) {
-        StopAndReportEnding();
-        return;
-      }
-      ChooseImage();
-      SubStep = check_stage::kSerialNumber;
-    }
-      [[fallthrough]];  // a good variant goes straight on to the serial number
-
-    case check_stage::kSerialNumber: {
-      const Stage stage = engine_.ReadSerialNumber();
-      if (!engine_.Reading().serial_number) {
-        StopAndReportEnding();
-        return;
-      }
-      SerialNumber = *engine_.Reading().serial_number;
-      SubStep = check_stage::kVersion;
-      // Shown before the range test, so a refused number stays visible behind the dialog.
+    case check_stage::kVariant:
+      if (reading.variant) Variant = *reading.variant;
+      if (passed) ChooseImage();
+      return;
+    case check_stage::kSerialNumber:
+      if (!reading.serial_number) return;
+      SerialNumber = *reading.serial_number;
+      // Shown whatever its range, so a refused number stays visible behind the dialog.
       LabelLigne2.SetCaption(
           text::Format(CheckSerialNumber[Language], static_cast<unsigned long>(SerialNumber)));
       LabelLigne2.SetVisible(true);
-      if (stage != Stage::Passed) StopAndReportEnding();
       return;
-    }
-
-    case check_stage::kVersion: {
-      const Stage stage = engine_.ReadVersion();
-      const DeviceReading& reading = engine_.Reading();
+    case check_stage::kVersion:
       if (reading.version_major && reading.version_minor) {
         VersionMajor = *reading.version_major;
         VersionMinor = *reading.version_minor;
       }
-      if (stage != Stage::Passed) {
-        StopAndReportEnding();
-        return;
-      }
+      if (!passed) return;
       LabelLigne3.SetCaption(CheckVersionBlank[Language]);
       LabelLigne3.SetVisible(true);
-      SubStep = check_stage::kStartProgramming;
       return;
-    }
-
     case check_stage::kStartProgramming:
       LabelLigne4.SetCaption(CheckPreparingTransmission[Language]);
       LabelLigne4.SetVisible(true);
-      if (engine_.StartProgramming() != Stage::Passed) {
-        StopAndReportEnding();
-        return;
-      }
-      for (UpdateObserver* observer : observers_)
-        observer->ProgrammingStarted(ProgrammingStart{.asked_rate = options_.programming_rate,
-                                                      .line_rate = engine_.LineRate()});
-      StopAndReport(WM_STEP_DONE, 0);
       return;
-
     default:
       return;
   }
 }
 
-void TFormMj::EndOfProgramming() {
-  // The loader heard the end of programming with the last row (ProgramNextRow).
-  TimerGestionSerie.SetEnabled(false);
-  EndAttempt(AttemptEnd{.outcome = Outcome::Updated});
+void TFormMj::ProgrammingStarted(const ProgrammingStart& /*start*/) {
+  StopAndReport(WM_STEP_DONE, 0);
 }
 
-bool TFormMj::ChooseImage() {
+void TFormMj::ChooseImage() {
   const ImageRow* image = engine_.Image();
-  if (image == nullptr) return false;
-
-  int rows = 0;
-  while (rows < kImageRows && image[rows][0] != '\0') {
-    ImageLines[static_cast<std::size_t>(rows)] = image[rows];
-    ++rows;
-  }
+  const int rows = std::min<int>(engine_.RowCount(), kImageRows);
+  for (int row = 0; row < rows; ++row) ImageLines[static_cast<std::size_t>(row)] = image[row];
   ProgressBarProgrammation.SetPosition(0);
   ProgressBarProgrammation.SetSmooth(true);
   ProgressBarProgrammation.SetMax(rows);
-  return true;
 }
 
-void TFormMj::ProgramRows() {
-  if (!engine_.RowsBackToBack()) {
-    ProgramNextRow();
-    return;
-  }
-  // As many rows as fit in a slice; between slices the window handles its
-  // events and repaints the bar.
-  const std::uint32_t start = clock_.GetTickCount();
-  while (ProgramNextRow() && clock_.GetTickCount() - start < kBackToBackSliceMs) {
-  }
-}
-
-bool TFormMj::ProgramNextRow() {
-  const int row_index = NextLine;
-  NextLine = row_index + 1;
-  const int row_count = ProgressBarProgrammation.Max();
-
+void TFormMj::RowStarting(std::int32_t done, std::int32_t rows) {
+  NextLine = done + 1;
   // Past the last row, the engine refuses the image for want of its end record.
-  if (row_index < row_count) {
-    LabelBarreProgression.SetCaption(text::Format(
-        ProgrammingProgress[Language], static_cast<double>(row_index) / row_count * 100.0));
-    ProgressBarProgrammation.SetPosition(row_index + 1);
-    // The bar runs one row ahead of the text.
-    ProgressBarProgrammation.SetPosition(row_index + 2);
+  if (done >= rows) return;
+  LabelBarreProgression.SetCaption(
+      text::Format(ProgrammingProgress[Language], static_cast<double>(done) / rows * 100.0));
+  ProgressBarProgrammation.SetPosition(done + 1);
+  // The bar runs one row ahead of the text.
+  ProgressBarProgrammation.SetPosition(done + 2);
+}
+
+void TFormMj::Ended(const AttemptEnd& end) {
+  switch (end.outcome) {
+    case Outcome::CutShort:
+      return;  // the user's own doing, or the program's end: nothing to show
+    case Outcome::Updated:
+      // The stamp and the end of programming went out in this tick, before
+      // the result screen exists: its question, answered at once, cannot
+      // leave them unsent. The timer runs on to the result step's first tick.
+      Report(WM_STEP_DONE, 0);
+      return;
+    default: {
+      const OutcomeDialog& dialog = DialogOf(end.outcome);
+      StopAndReport(dialog.message, end.outcome == Outcome::LinkFailure
+                                        ? static_cast<std::uintptr_t>(end.link_result)
+                                        : dialog.reason);
+      return;
+    }
   }
-  const char* row =
-      row_index < row_count ? ImageLines[static_cast<std::size_t>(row_index)] : nullptr;
-  switch (engine_.ProgramRow(row, row_index + 1)) {
-    case Stage::Passed:
-      return true;
-    case Stage::Ended:
-      // The end record's stamp and end of programming went out in this tick,
-      // before the result screen exists: its question, answered at once,
-      // cannot leave them unsent.
-      if (engine_.Ending()->outcome == Outcome::Updated) {
-        Report(WM_STEP_DONE, 0);
-      } else {
-        StopAndReportEnding();
-      }
-      return false;
-    case Stage::Waiting:
-      break;
-  }
-  return false;
 }

@@ -1,11 +1,12 @@
 #pragma once
-// The wizard's ten steps, the stages of its device check and the timer's
-// pace on each step. Everything that walks the wizard (tests, soak, fuzz
-// targets, benchmark) names them from here.
+// The wizard's ten steps and the timer's pace on each step (the stages of
+// the device check, TFormMj::SubStep, are the engine's check_stage::). Everything that walks the
+// wizard (tests, soak, fuzz targets, benchmark) names them from here.
 
 #include <cstdint>
 
-#include "update/power_on_wait.h"
+#include "update/pace.h"
+#include "update/update_listener.h"
 
 // The step on screen, TFormMj::Step (0 and 11 occur only in passing).
 namespace step {
@@ -22,19 +23,14 @@ inline constexpr std::int32_t kResult = 10;
 inline constexpr std::int32_t kCount = kResult;
 }  // namespace step
 
-// The stages of the device check on its step, TFormMj::SubStep: one a tick.
-namespace check_stage {
-inline constexpr std::int32_t kIdentity = 0;
-inline constexpr std::int32_t kVariant = 1;  // and, when it is good, the serial number
-inline constexpr std::int32_t kSerialNumber = 2;
-inline constexpr std::int32_t kVersion = 3;
-inline constexpr std::int32_t kStartProgramming = 4;
-}  // namespace check_stage
-
 // TimerGestionSerie's interval, in milliseconds, by step.
 namespace interval_ms {
 inline constexpr std::uint32_t kPortScan = 1000;  // from construction, and from the port step on
 inline constexpr std::uint32_t kPowerOn = kPowerOnTickMs;
-inline constexpr std::uint32_t kDeviceCheck = 200;
-inline constexpr std::uint32_t kProgramming = 100;  // one image row a tick; the result step too
+inline constexpr std::uint32_t kDeviceCheck = kCheckTickMs;
+inline constexpr std::uint32_t kProgramming =
+    kRowTickMs;  // one image row a tick; the result step too
+// Rows back to back at a faster rate: the timer falls due again at once
+// after each slice, once the window has handled its events.
+inline constexpr std::uint32_t kBackToBack = 1;
 }  // namespace interval_ms

@@ -15,7 +15,7 @@
 
 #include "testkit/simulated_machine.h"
 #include "testkit/update_fixture.h"
-#include "wizard/outcome_table.h"
+#include "update/outcome_table.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "testkit/simulated_machine.h"
-#include "wizard/outcome_table.h"
+#include "update/outcome_table.h"
 
 namespace {
 

@@ -243,4 +243,22 @@ INSTANTIATE_TEST_SUITE_P(AtTick, SwitchedOnTest, ::testing::Values(1, 5, kPowerO
                            return "Tick" + std::to_string(tested.param);
                          });
 
+// The progress text names the rows sent before the tick's row; the bar
+// already shows that row, and the next.
+TEST_F(UpdateFixture, ProgressTextTrailsTheBarByARow) {
+  AddDevice();
+  TFormMj& form = StartAndConnect();
+  ASSERT_TRUE(w.backend.RunUntil([&] { return form.Step == step::kProgramming; },
+                                 kst_test::kUpdateLimitMs));
+  const int rows = form.ProgressBarProgrammation.Max();
+  ASSERT_GT(rows, 3);
+  for (int done = 0; done < 3; ++done) {
+    ASSERT_TRUE(w.backend.RunUntil([&] { return form.NextLine > done; }, 1000));
+    EXPECT_EQ(form.NextLine, done + 1);
+    EXPECT_EQ(form.LabelBarreProgression.Caption(),
+              forms::Format(ProgrammingProgress[0], 100.0 * done / rows));
+    EXPECT_EQ(form.ProgressBarProgrammation.Position(), done + 2);
+  }
+}
+
 }  // namespace

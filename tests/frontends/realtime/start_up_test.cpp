@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "tests/frontends/realtime/child_process.h"
-#include "wizard/outcome_table.h"
+#include "update/outcome_table.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "testkit/terminal_run.h"
-#include "wizard/outcome_table.h"
+#include "update/outcome_table.h"
 
 namespace {
 

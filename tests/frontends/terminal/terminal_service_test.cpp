@@ -11,7 +11,7 @@
 
 #include "service/update_history.h"
 #include "testkit/terminal_run.h"
-#include "wizard/outcome_table.h"
+#include "update/outcome_table.h"
 
 namespace {
 

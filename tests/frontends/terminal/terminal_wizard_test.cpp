@@ -9,7 +9,7 @@
 #include "forms/terminal/interrupt.h"
 #include "testkit/terminal_run.h"
 #include "testkit/update_fixture.h"
-#include "wizard/outcome_table.h"
+#include "update/outcome_table.h"
 
 namespace {
 

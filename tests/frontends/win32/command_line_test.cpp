@@ -11,7 +11,7 @@
 
 #include "forms/win32/wide_text.h"
 #include "tests/frontends/win32/win32_test_support.h"
-#include "wizard/outcome_table.h"
+#include "update/outcome_table.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-// Row programming on small images of our own, swapped in once the device
-// check has chosen the real one: which memory each record reaches, what the
-// link refuses, and rows that are not what they should be.
+// Row programming on small images of our own, given to the engine in place
+// of the variant's: which memory each record reaches, what the link
+// refuses, and rows that are not what they should be.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "testkit/update_fixture.h"
-#include "wizard/text_catalogue.h"
+#include "testkit/engine_run.h"
+#include "update/firmware_images.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ const char* const kEnd = ":00000001FF";
 struct RowCase {
   std::string label;
   std::vector<std::string> rows;
-  bool fails;  // ends in the transmission-failure box rather than on step 10
+  bool fails;  // ends as a transmission failure rather than updated
   std::function<void(const sim::LoaderDevice&)> check;
 };
 
@@ -40,30 +40,20 @@ std::string CaseName(const ::testing::TestParamInfo<RowCase>& tested) {
   return tested.param.label;
 }
 
-class RowProgrammingTest : public kst_test::UpdateFixture,
-                           public ::testing::WithParamInterface<RowCase> {};
+class RowProgrammingTest : public ::testing::TestWithParam<RowCase> {};
 
 TEST_P(RowProgrammingTest, WritesWhatTheRowsSay) {
   const RowCase& c = GetParam();
   std::vector<Row> rows;
   for (const std::string& text : c.rows) rows.push_back(MakeRow(text));
-
-  sim::LoaderDevice& device = AddDevice();
-  TFormMj& form = StartAndConnect();
-  ASSERT_TRUE(w.backend.RunUntil([&] { return form.Step == step::kProgramming; },
-                                 kst_test::kUpdateLimitMs));
-  for (std::size_t i = 0; i < rows.size(); ++i) form.ImageLines[i] = rows[i].data();
-  form.ProgressBarProgrammation.SetMax(static_cast<int>(rows.size()));
-
-  ASSERT_TRUE(RunUpdate(form));
-  if (c.fails) {
-    ASSERT_EQ(w.backend.Dialogs().size(), 1U);
-    EXPECT_EQ(w.backend.Dialogs()[0].request.text, MsgTransmissionFailed[0]);
-  } else {
-    EXPECT_TRUE(w.backend.Dialogs().empty());
-    EXPECT_EQ(form.Step, step::kResult);
-  }
-  c.check(device);
+  rows.push_back(Row{});  // the image's end
+  kst_test::EngineRun run({}, EnginePlan{.image_for_variant = [&rows](std::int32_t) {
+                            return reinterpret_cast<const ImageRow*>(rows.data());
+                          }});
+  run.Drive();
+  ASSERT_EQ(run.heard.endings.size(), 1U);
+  EXPECT_EQ(run.heard.endings[0], c.fails ? Outcome::LinkFailure : Outcome::Updated);
+  c.check(run.device);
 }
 
 std::uint16_t Word(const sim::LoaderDevice& d, std::size_t address) {
@@ -184,28 +174,5 @@ std::vector<RowCase> DataByteCases() {
 
 INSTANTIATE_TEST_SUITE_P(GuardedBytes, RowProgrammingTest, ::testing::ValuesIn(DataByteCases()),
                          CaseName);
-
-class ProgressTest : public kst_test::UpdateFixture {};
-
-TEST_F(ProgressTest, TextTrailsTheBarByARow) {
-  std::vector<Row> rows{MakeRow(":020060003412"), MakeRow(":020062003412"), MakeRow(kEnd)};
-  AddDevice();
-  TFormMj& form = StartAndConnect();
-  ASSERT_TRUE(w.backend.RunUntil([&] { return form.Step == step::kProgramming; },
-                                 kst_test::kUpdateLimitMs));
-  for (std::size_t i = 0; i < rows.size(); ++i) form.ImageLines[i] = rows[i].data();
-  form.ProgressBarProgrammation.SetMax(3);
-
-  const std::vector<std::pair<const char*, int>> ticks{
-      {"Avancement de la mise \xE0 jour : 0.0 %", 2},
-      {"Avancement de la mise \xE0 jour : 33.3 %", 3},
-      {"Avancement de la mise \xE0 jour : 66.7 %", 3}};
-  for (const auto& [text, bar] : ticks) {
-    const int line = form.NextLine;
-    ASSERT_TRUE(w.backend.RunUntil([&] { return form.NextLine > line; }, 1000));
-    EXPECT_EQ(form.LabelBarreProgression.Caption(), text);
-    EXPECT_EQ(form.ProgressBarProgrammation.Position(), bar);
-  }
-}
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <array>
 #include <streambuf>
 
-#include "service/trace_file.h"
+#include "platform/trace_file.h"
 
 namespace {
 

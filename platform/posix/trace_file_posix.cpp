@@ -7,7 +7,7 @@
 #include <cstring>
 #include <streambuf>
 
-#include "service/trace_file.h"
+#include "platform/trace_file.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// What the wizard tells its update observer: each attempt's start and one
+// What the wizard's update listeners hear: each attempt's start and one
 // ending, by code, whatever way it ends, and nothing more.
 #include <gtest/gtest.h>
 
@@ -7,22 +7,22 @@
 #include <vector>
 
 #include "testkit/update_fixture.h"
-#include "wizard/outcome_table.h"
-#include "wizard/update_observer.h"
+#include "update/outcome_table.h"
+#include "update/update_listener.h"
 
 namespace {
 
 using forms::ModalResult;
 
-class Recorder final : public UpdateObserver {
+class Recorder final : public UpdateListener {
  public:
-  void AttemptStarted(const AttemptStart& start) override {
+  void Started(const AttemptStart& start) override {
     events.push_back("start COM" + std::to_string(start.port));
   }
   void ProgrammingStarted(const ProgrammingStart& start) override {
     programming_started.push_back(start.line_rate);
   }
-  void AttemptEnded(const AttemptEnd& end) override {
+  void Ended(const AttemptEnd& end) override {
     line_rate = end.line_rate;
     std::string event = OutcomeWords(end.outcome);
     if (end.outcome == Outcome::LinkFailure) {
@@ -47,7 +47,7 @@ struct ObservedRun {
     w->AddDeviceOnAdapter(config).faults() = faults;
     w->backend.SetDialogHandler([](const forms::DialogRequest&) { return ModalResult::No; });
     TFormMj& form = w->Start(options);
-    form.AddUpdateObserver(recorder);
+    form.AddUpdateListener(recorder);
     for (int step = 1; step <= 6; ++step) EXPECT_TRUE(w->backend.Click(form.ButtonSuivant));
     return form;
   }
@@ -69,11 +69,11 @@ void PrintTo(const OutcomeCase& c, std::ostream* out) {
   *out << c.label;
 }
 
-class ObserverOutcomeTest : public ::testing::TestWithParam<OutcomeCase> {};
+class ListenerOutcomeTest : public ::testing::TestWithParam<OutcomeCase> {};
 
 // The box that follows a failure is answered No, which closes the wizard:
 // the attempt has ended already, so that is no second ending.
-TEST_P(ObserverOutcomeTest, OneEndingPerAttempt) {
+TEST_P(ListenerOutcomeTest, OneEndingPerAttempt) {
   ObservedRun run;
   sim::DeviceConfig config;
   config.serial_number = GetParam().serial_number;
@@ -83,7 +83,7 @@ TEST_P(ObserverOutcomeTest, OneEndingPerAttempt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    EachOutcome, ObserverOutcomeTest,
+    EachOutcome, ListenerOutcomeTest,
     ::testing::Values(
         // The update ends on the result screen; No there quits without a new attempt.
         OutcomeCase{"Updated", 412345678, 3, {}, {"start COM4", "updated"}},
@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"start COM4", "power-on time-out"}}),
     [](const auto& test_case) { return std::string(test_case.param.label); });
 
-TEST(ObserverTest, CancelOnThePowerOnStepCutsTheAttemptShortAndConnectionStartsAnother) {
+TEST(ListenerTest, CancelOnThePowerOnStepCutsTheAttemptShortAndConnectionStartsAnother) {
   ObservedRun run;
   TFormMj& form = run.Connect();
   EXPECT_TRUE(run.w->backend.Click(form.ButtonPrecedant));  // Cancel
@@ -117,7 +117,7 @@ TEST(ObserverTest, CancelOnThePowerOnStepCutsTheAttemptShortAndConnectionStartsA
             (std::vector<std::string>{"start COM4", "quit", "start COM4", "updated"}));
 }
 
-TEST(ObserverTest, ProgramEndedDuringTheUpdateCutsTheAttemptShort) {
+TEST(ListenerTest, ProgramEndedDuringTheUpdateCutsTheAttemptShort) {
   ObservedRun run;
   TFormMj& form = run.Connect();
   ASSERT_TRUE(run.w->backend.RunUntil([&] { return form.Step == step::kProgramming; },
@@ -128,7 +128,7 @@ TEST(ObserverTest, ProgramEndedDuringTheUpdateCutsTheAttemptShort) {
 
 // The result screen reached, the user answers before its first tick: the
 // attempt counts as updated, once.
-TEST(ObserverTest, ResultScreenLeftAtOnceCountsAsUpdated) {
+TEST(ListenerTest, ResultScreenLeftAtOnceCountsAsUpdated) {
   for (const bool another : {true, false}) {
     ObservedRun run;
     TFormMj& form = run.Connect();
@@ -145,7 +145,7 @@ TEST(ObserverTest, ResultScreenLeftAtOnceCountsAsUpdated) {
 
 // The rate programming really ran at, told when it starts and again at the
 // end: the one asked for, 9600 after a fallback, none without programming.
-TEST(ObserverTest, TheLineRateIsTheOneTheLinkRunsAt) {
+TEST(ListenerTest, TheLineRateIsTheOneTheLinkRunsAt) {
   const struct {
     const char* label;
     std::int32_t asked;

@@ -1,0 +1,56 @@
+// The outcome table walked whole: every outcome has one row, with the exit
+// status the help promises and the words the history and terminal print.
+#include "update/outcome_table.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "update/attempt_report.h"
+
+namespace {
+
+TEST(OutcomeTableTest, EveryOutcomeHasOneRowAndRefusalsTheirOwnStatuses) {
+  std::set<Outcome> seen;
+  std::set<std::string> names;
+  for (const OutcomeRow& row : OutcomeTable()) {
+    SCOPED_TRACE(row.words);
+    EXPECT_TRUE(seen.insert(row.outcome).second) << "one row per outcome";
+    EXPECT_TRUE(names.insert(row.name).second) << "one name per outcome";
+    EXPECT_EQ(&RowOf(row.outcome), &row);
+    if (row.refusal) {
+      EXPECT_GE(row.exit_status, 10);
+    }
+  }
+  EXPECT_EQ(seen.size(), static_cast<std::size_t>(Outcome::Accepted) + 1);
+  // The statuses the help lists.
+  EXPECT_EQ(RowOf(Outcome::Updated).exit_status, 0);
+  EXPECT_EQ(RowOf(Outcome::CutShort).exit_status, 1);
+  EXPECT_EQ(RowOf(Outcome::LinkFailure).exit_status, 3);
+  EXPECT_EQ(RowOf(Outcome::PowerOnTimeout).exit_status, 4);
+  EXPECT_EQ(RowOf(Outcome::AlreadyUpdated).exit_status, RowOf(Outcome::NewerInstalled).exit_status);
+}
+
+TEST(OutcomeTableTest, AnAttemptIsToldInOneLineOfWords) {
+  EXPECT_EQ(OutcomeWords(Outcome::TooOld), "refused: firmware too old to be updated");
+  const AttemptEnd failure{.outcome = Outcome::LinkFailure,
+                           .link_result = 100002,
+                           .operation = {"WriteProgramWord", 123}};
+  EXPECT_EQ(AttemptWords(failure),
+            "transmission failure: WriteProgramWord, row 123: no reply within the time-outs "
+            "(100002)");
+  // A port that would not open names why; a device that never answered needs no more.
+  EXPECT_EQ(
+      AttemptWords(AttemptEnd{
+          .outcome = Outcome::PowerOnTimeout, .link_result = 100002, .operation = {"Connect", 0}}),
+      "power-on time-out");
+  EXPECT_EQ(SerialNumberText(42u), "0000000042");
+  EXPECT_EQ(SerialNumberText(std::nullopt), "");
+  EXPECT_TRUE(LeftPartialImage(
+      AttemptEnd{.outcome = Outcome::CutShort, .loader_state = kLoaderProgramming}));
+  EXPECT_FALSE(LeftPartialImage(
+      AttemptEnd{.outcome = Outcome::LinkFailure, .loader_state = kLoaderProgramming}));
+}
+
+}  // namespace

@@ -1,0 +1,184 @@
+// The update engine alone over the simulated line, stepped as a driver
+// steps it: the pace it asks for at each step, the commands that reach the
+// device, what the device holds afterwards, and how each plan ends and
+// leaves the session.
+#include "update/update_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "testkit/engine_run.h"
+#include "testkit/update_fixture.h"
+#include "update/pace.h"
+
+namespace {
+
+using kst_test::EngineRun;
+using kst_test::kDevicePort;
+
+// The loader's commands as they reached the device: bytes from 128 up and
+// the leave (4); a command's arguments travel as hexadecimal characters.
+std::vector<std::uint8_t> Commands(const sim::LoaderDevice& device) {
+  std::vector<std::uint8_t> commands;
+  for (const std::uint8_t byte : device.BytesInLog(sim::Direction::kToDevice)) {
+    if (byte >= 128 || byte == 4) commands.push_back(byte);
+  }
+  return commands;
+}
+
+bool EndsWith(const std::vector<std::uint8_t>& bytes, const std::vector<std::uint8_t>& tail) {
+  return bytes.size() >= tail.size() && std::equal(tail.rbegin(), tail.rend(), bytes.rbegin());
+}
+
+std::size_t CountOf(const std::vector<std::uint8_t>& bytes, std::uint8_t byte) {
+  return static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), byte));
+}
+
+std::vector<std::uint32_t> Intervals(const std::vector<Pace>& paces) {
+  std::vector<std::uint32_t> intervals;
+  for (const Pace& pace : paces) {
+    if (!pace.ended) intervals.push_back(pace.next_ms);
+  }
+  return intervals;
+}
+
+TEST(UpdateEngineTest, UpdatesAtTheWizardsPaceAndEndsTheSession) {
+  EngineRun run;
+  const sim::LoaderDevice before = run.device;
+  const std::vector<Pace> paces = run.Drive();
+
+  // The power-on tick, four check stages (variant and serial number in one),
+  // the start of programming, then a row a tick to the end record.
+  std::vector<std::uint32_t> expected{kPowerOnTickMs, kCheckTickMs, kCheckTickMs, kCheckTickMs,
+                                      kCheckTickMs};
+  expected.insert(expected.end(), static_cast<std::size_t>(run.engine->RowCount()), kRowTickMs);
+  EXPECT_EQ(Intervals(paces), expected);
+  EXPECT_EQ(run.heard.rows, run.engine->RowCount());
+  EXPECT_EQ(run.heard.stages,
+            (std::vector<std::int32_t>{check_stage::kIdentity, check_stage::kVariant,
+                                       check_stage::kSerialNumber, check_stage::kVersion,
+                                       check_stage::kStartProgramming}));
+
+  ASSERT_EQ(run.heard.endings, std::vector<Outcome>{Outcome::Updated});
+  const auto memories = kst_test::ExpectedAfterUpdate("firmware_a.hex", before);
+  EXPECT_EQ(run.device.program(), memories.program);
+  EXPECT_EQ(run.device.data(), memories.data);
+  // Unlock and start before the first word; the stamp (minor, then major),
+  // the end of programming, then the loader back at 9600 and told to leave.
+  const auto commands = Commands(run.device);
+  const auto first_word = std::find(commands.begin(), commands.end(), 141);
+  ASSERT_NE(first_word, commands.end());
+  EXPECT_EQ(std::vector<std::uint8_t>(first_word - 2, first_word),
+            (std::vector<std::uint8_t>{131, 144}));
+  EXPECT_TRUE(EndsWith(commands, {139, 139, 145, 158, 4}));
+  EXPECT_FALSE(run.link.IsOpen());
+}
+
+TEST(UpdateEngineTest, AtAFasterRateRowsGoBackToBackInSlices) {
+  EngineRun run(UpdateOptions{.programming_rate = 115200});
+  const sim::LoaderDevice before = run.device;
+  const std::vector<Pace> paces = run.Drive();
+  ASSERT_EQ(run.heard.endings, std::vector<Outcome>{Outcome::Updated});
+
+  const std::vector<std::uint32_t> intervals = Intervals(paces);
+  // After the check, nothing to wait for: each step a slice of rows.
+  ASSERT_GT(intervals.size(), 5u);
+  const std::size_t slices = intervals.size() - 5;
+  EXPECT_TRUE(std::all_of(intervals.begin() + 5, intervals.end(),
+                          [](std::uint32_t ms) { return ms == 0; }));
+  // Rows of a few words share a slice.
+  EXPECT_LT(slices, static_cast<std::size_t>(run.engine->RowCount()));
+  EXPECT_EQ(run.engine->LineRate(), 115200u);
+  const auto memories = kst_test::ExpectedAfterUpdate("firmware_a.hex", before);
+  EXPECT_EQ(run.device.program(), memories.program);
+  EXPECT_EQ(run.device.data(), memories.data);
+  // The switch before the first word; back to 9600 before the leave.
+  const auto commands = Commands(run.device);
+  const auto first_word = std::find(commands.begin(), commands.end(), 141);
+  EXPECT_NE(std::find(commands.begin(), first_word, 158), first_word);
+  EXPECT_TRUE(EndsWith(commands, {145, 158, 4}));
+}
+
+// --info's plan: every reading at once, also past a refusal, nothing written.
+TEST(UpdateEngineTest, InspectionReadsEverythingWritesNothingAndLeaves) {
+  const struct {
+    const char* label;
+    sim::DeviceConfig device;
+    Outcome outcome;
+  } cases[] = {
+      {"good", {}, Outcome::Accepted},
+      {"already updated", {.version_minor = 5}, Outcome::AlreadyUpdated},
+      // The first refusal is the verdict; the readings after it are made all the same.
+      {"variant and version", {.variant = 5, .version_major = 1}, Outcome::WrongVariant},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    EngineRun run({}, EnginePlan{.scope = EnginePlan::Scope::Inspect}, c.device);
+    const sim::LoaderDevice before = run.device;
+    EXPECT_EQ(Intervals(run.Drive()), (std::vector<std::uint32_t>{kPowerOnTickMs, 0, 0, 0, 0}));
+    EXPECT_EQ(run.heard.endings, std::vector<Outcome>{c.outcome});
+    const DeviceReading& reading = run.engine->Ending()->device;
+    EXPECT_EQ(reading.serial_number, c.device.serial_number);
+    EXPECT_EQ(reading.version_major, c.device.version_major);
+    const auto commands = Commands(run.device);
+    for (const std::uint8_t write : std::vector<std::uint8_t>{131, 139, 141, 144, 145})
+      EXPECT_EQ(CountOf(commands, write), 0u);
+    EXPECT_TRUE(EndsWith(commands, {158, 4}));
+    EXPECT_EQ(run.device.data(), before.data());
+    EXPECT_FALSE(run.link.IsOpen());
+  }
+}
+
+// Each ending told once, and the session left as its plan says.
+TEST(UpdateEngineTest, EndingsLeaveTheSessionAsThePlanSays) {
+  {
+    SCOPED_TRACE("refused: the loader told to leave at once");
+    EngineRun run({}, {}, {.serial_number = 500000000});
+    run.Drive();
+    EXPECT_EQ(run.heard.endings, std::vector<Outcome>{Outcome::SerialNumber});
+    EXPECT_TRUE(EndsWith(Commands(run.device), {158, 4}));
+    EXPECT_FALSE(run.link.IsOpen());
+  }
+  {
+    SCOPED_TRACE("no device: twenty power-on ticks, then the port closed");
+    EngineRun run;
+    run.device.faults().silent = true;
+    const std::vector<Pace> paces = run.Drive();
+    EXPECT_EQ(Intervals(paces), std::vector<std::uint32_t>(kPowerOnTicks, kPowerOnTickMs));
+    EXPECT_EQ(run.heard.power_on_ticks, kPowerOnTicks);
+    EXPECT_EQ(run.heard.endings, std::vector<Outcome>{Outcome::PowerOnTimeout});
+    EXPECT_FALSE(run.link.IsOpen());
+  }
+  {
+    SCOPED_TRACE("the window's plan: the session stays open for the result screen");
+    EngineRun run({}, EnginePlan{.end_session_after_update = false});
+    run.Drive();
+    EXPECT_EQ(run.heard.endings, std::vector<Outcome>{Outcome::Updated});
+    EXPECT_TRUE(EndsWith(Commands(run.device), {145}));
+    EXPECT_TRUE(run.link.IsOpen());
+    run.engine->EndSession();
+    EXPECT_TRUE(EndsWith(Commands(run.device), {145, 158, 4}));
+    EXPECT_FALSE(run.link.IsOpen());
+  }
+  {
+    SCOPED_TRACE("cut short in programming: the record says so, the driver ends the session");
+    EngineRun run;
+    run.engine->BeginAttempt(kDevicePort);
+    while (run.heard.rows < 10) run.engine->Step();
+    run.engine->CutShort();
+    run.engine->CutShort();  // no second ending
+    EXPECT_EQ(run.heard.endings, std::vector<Outcome>{Outcome::CutShort});
+    EXPECT_EQ(run.engine->Ending()->loader_state, kLoaderProgramming);
+    EXPECT_TRUE(run.link.IsOpen());
+    EXPECT_TRUE(run.engine->Step().ended);
+    run.engine->EndSession();
+    EXPECT_FALSE(run.link.IsOpen());
+    EXPECT_EQ(CountOf(Commands(run.device), 145), 0u);
+  }
+}
+
+}  // namespace
