@@ -182,14 +182,13 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, bool terminal) {
     } else if (word == "--help" || word == "-h") {
       result.help = true;
     } else if (word == "--yes" || word == "--no") {
-      result.update.answer =
-          word == "--yes" ? UpdateOptions::Answer::Yes : UpdateOptions::Answer::No;
+      result.answer = word == "--yes" ? CommandLine::Answer::Yes : CommandLine::Answer::No;
       result.front_end.terminal = true;
     } else if (word == "--lang") {
       if (text == "fr") {
-        result.update.language = 0;
+        result.language = 0;
       } else if (text == "en") {
-        result.update.language = 1;
+        result.language = 1;
       } else {
         result.error = "--lang takes fr or en";
       }
@@ -225,8 +224,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, bool terminal) {
     } else if (word == "--reinstall") {
       result.update.reinstall = true;
     } else if (word == "--trace") {
-      result.update.trace = text;
-      if (result.update.trace.empty()) result.error = "--trace takes a file name";
+      result.trace = text;
+      if (result.trace.empty()) result.error = "--trace takes a file name";
     } else if (word == "--info") {
       result.info = true;
     } else if (word == "--history") {
@@ -257,7 +256,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, bool terminal) {
   if (result.error.empty() && result.ports.size() > 1) {
     // One device's options: they name one port.
     if (result.info) result.error = "--info takes one --port";
-    if (!result.update.trace.empty()) result.error = "--trace takes one --port";
+    if (!result.trace.empty()) result.error = "--trace takes one --port";
   }
   if (result.error.empty() && (result.json || result.quiet) && result.ports.empty() &&
       !result.all_adapters) {
@@ -265,6 +264,6 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, bool terminal) {
         std::string(result.json ? "--json" : "--quiet") + " needs --port COMn or --all-adapters";
   }
   // Nobody needs to be at the window: the boxes are answered or close by themselves.
-  result.front_end.unattended = port_given && result.update.answer != UpdateOptions::Answer::Ask;
+  result.front_end.unattended = port_given && result.answer != CommandLine::Answer::Ask;
   return result;
 }

@@ -10,8 +10,12 @@
 #include "update/update_options.h"
 
 struct CommandLine {
-  UpdateOptions update;              // what the update is asked to do, and in which language
-  forms::FrontEndOptions front_end;  // the front end, but for the Yes/No answer (update.answer)
+  UpdateOptions update;              // what the update is asked to do
+  forms::FrontEndOptions front_end;  // the front end, but for the Yes/No answer (answer)
+  std::int32_t language = -1;        // --lang: 0 French, 1 English; -1 keeps the settings file's
+  enum class Answer { Ask, Yes, No };
+  Answer answer = Answer::Ask;  // --yes, --no: given to every Yes/No box without asking
+  std::string trace;            // --trace FILE: every byte to FILE; empty for none
   bool help = false;
   bool info = false;          // --info: show the device on --port and stop
   bool history = false;       // --history: print the update history and stop

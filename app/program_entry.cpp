@@ -12,10 +12,10 @@
 #include "link/serial_trace.h"
 #include "platform/com_name.h"
 #include "platform/serial_api.h"
+#include "platform/trace_file.h"
 #include "service/batch_update.h"
 #include "service/device_info.h"
 #include "service/history_recorder.h"
-#include "platform/trace_file.h"
 #include "service/update_history.h"
 #include "update/exit_status.h"
 
@@ -126,11 +126,12 @@ int ProgramEntry(int argc, const char* const* argv, const EntryPoint& entry,
   TraceFile trace_file;
   std::optional<SerialTrace> trace;
   const UpdateOptions& options = command_line.update;
-  if (!options.trace.empty()) {
-    trace_file = OpenTraceFile(options.trace, HistoryPath(services.system));
+  const std::string& trace_path = command_line.trace;
+  if (!trace_path.empty()) {
+    trace_file = OpenTraceFile(trace_path, HistoryPath(services.system));
     if (!trace_file.stream) {
       entry.show_usage(std::string(kApplicationTitle) + ": cannot write the trace to " +
-                           options.trace + ": " + trace_file.error + "\n",
+                           trace_path + ": " + trace_file.error + "\n",
                        true, unattended);
       return kExitStartUpError;
     }
@@ -148,7 +149,7 @@ int ProgramEntry(int argc, const char* const* argv, const EntryPoint& entry,
                           .trace = trace ? &*trace : nullptr,
                           .interrupted = [&report] { return report->Interrupted(); }},
         report->Stream());
-    ReportTraceLoss(trace_file.stream.get(), options.trace, report->Stream());
+    ReportTraceLoss(trace_file.stream.get(), trace_path, report->Stream());
     report->Finished(status != kExitUpdated);
     return status;
   }
@@ -161,14 +162,16 @@ int ProgramEntry(int argc, const char* const* argv, const EntryPoint& entry,
   HistoryRecorder history(services.clock, services.system, std::cerr, options.reinstall);
   history.SetRecording(!command_line.no_history && !HistoryOffInEnvironment());
   forms::FrontEndOptions front_end = command_line.front_end;
-  if (options.answer != UpdateOptions::Answer::Ask) {
-    front_end.yes_no_answer = options.answer == UpdateOptions::Answer::Yes ? forms::ModalResult::Yes
-                                                                           : forms::ModalResult::No;
+  if (command_line.answer != CommandLine::Answer::Ask) {
+    front_end.yes_no_answer = command_line.answer == CommandLine::Answer::Yes
+                                  ? forms::ModalResult::Yes
+                                  : forms::ModalResult::No;
   }
   front_end.driver = &driver;
   const auto backend = forms::CreateNativeBackend(front_end_clock, front_end);
   if (std::ostream* text_output = backend->TextOutput()) driver.SetNotices(*text_output);
-  RunProgram(*backend, traced, options, {&driver, &history}, trace ? &*trace : nullptr);
-  ReportTraceLoss(trace_file.stream.get(), options.trace, std::cerr);
+  RunProgram(*backend, traced, options, command_line.language, {&driver, &history},
+             trace ? &*trace : nullptr);
+  ReportTraceLoss(trace_file.stream.get(), trace_path, std::cerr);
   return driver.ExitStatus();
 }

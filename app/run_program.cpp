@@ -9,7 +9,8 @@
 #include "wizard/text_catalogue.h"
 
 int RunProgram(forms::Backend& backend, platform::Services& services, const UpdateOptions& options,
-               std::initializer_list<UpdateListener*> listeners, SerialTrace* trace) {
+               std::int32_t language, std::initializer_list<UpdateListener*> listeners,
+               SerialTrace* trace) {
   forms::Application application(backend);
   try {
     application.SetTitle(kApplicationTitle);
@@ -23,7 +24,7 @@ int RunProgram(forms::Backend& backend, platform::Services& services, const Upda
     if (trace != nullptr) trace->Follow(FormMj->Link);
     application.CreateForm(FormAPropos, services.system);
     FormMj->SetLanguage(ReadLanguageSetting(services.system));
-    FormMj->SetLanguage(options.language);
+    FormMj->SetLanguage(language);
     application.Run();
   } catch (const std::exception& error) {
     application.ShowException(error.what());

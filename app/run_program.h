@@ -3,11 +3,12 @@
 // both forms, the language from the settings file, the message loop, and
 // the error box for any failure that escapes them. Returns 0 on every path.
 // options: what the command line asks of the update, handed to the wizard
-// as it is made; its language, when one was chosen, is given to the wizard
-// after the settings file's. listeners: told how the wizard's update
+// as it is made; language (-1 for none), when one was chosen, is given to the
+// wizard after the settings file's. listeners: told how the wizard's update
 // attempts go, after the wizard itself, in this order. trace: follows the wizard's link, when there
 // is one.
 
+#include <cstdint>
 #include <initializer_list>
 
 #include "forms/backend.h"
@@ -19,5 +20,5 @@
 inline constexpr const char* kApplicationTitle = "Kst90VIIMj3_5Daz";
 
 int RunProgram(forms::Backend& backend, platform::Services& services,
-               const UpdateOptions& options = {},
+               const UpdateOptions& options = {}, std::int32_t language = -1,
                std::initializer_list<UpdateListener*> listeners = {}, SerialTrace* trace = nullptr);

@@ -39,7 +39,8 @@ class VirtualWait final : public forms::InputWait {
 struct TerminalRun : SimulatedMachine {
   VirtualWait wait{clock};
   forms::TerminalOptions options;
-  UpdateOptions update;  // what the command line asks
+  UpdateOptions update;        // what the command line asks of the update
+  std::int32_t language = -1;  // --lang
   std::ostringstream out;
   std::ostringstream errors;
   bool history = false;   // the history recorded, as the program has it
@@ -66,9 +67,9 @@ struct TerminalRun : SimulatedMachine {
     forms::TerminalBackend backend(clock, out, options, wait, &driver);
     if (std::ostream* text_output = backend.TextOutput()) driver.SetNotices(*text_output);
     if (history) {
-      RunProgram(backend, services, update, {&driver, &recorder});
+      RunProgram(backend, services, update, language, {&driver, &recorder});
     } else {
-      RunProgram(backend, services, update, {&driver});
+      RunProgram(backend, services, update, language, {&driver});
     }
     close(fds[0]);
     return written ? driver.ExitStatus() : -1;

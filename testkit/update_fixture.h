@@ -63,7 +63,7 @@ inline TFormMj& StartAndConnect(HeadlessWizard& w, const UpdateOptions& options 
 }
 
 // Runs until the update has ended on step 10 or a dialog has been answered.
-inline bool RunUpdate(HeadlessWizard& w, TFormMj& form) {
+inline bool RunUntilAttemptEnds(HeadlessWizard& w, TFormMj& form) {
   const std::size_t dialogs = w.backend.Dialogs().size();
   return w.backend.RunUntil(
       [&] {
@@ -81,7 +81,7 @@ class UpdateFixture : public ::testing::Test {
   TFormMj& StartAndConnect(const UpdateOptions& options = {}) {
     return kst_test::StartAndConnect(w, options);
   }
-  bool RunUpdate(TFormMj& form) { return kst_test::RunUpdate(w, form); }
+  bool RunUntilAttemptEnds(TFormMj& form) { return kst_test::RunUntilAttemptEnds(w, form); }
 
   HeadlessWizard w;
 };

@@ -26,20 +26,20 @@ TEST(CommandLineTest, OptionsTakeTheirValues) {
   const CommandLine all = Parse(all_words);
   EXPECT_TRUE(all.error.empty()) << all.error;
   EXPECT_TRUE(all.front_end.terminal);
-  EXPECT_EQ(all.update.language, 1);
+  EXPECT_EQ(all.language, 1);
   EXPECT_EQ(all.update.port, 34);
-  EXPECT_EQ(all.update.answer, UpdateOptions::Answer::No);
+  EXPECT_EQ(all.answer, CommandLine::Answer::No);
 
   const char* const no_words[] = {nullptr};
   const CommandLine none = Parse(no_words);
   EXPECT_TRUE(none.error.empty());
   EXPECT_FALSE(none.front_end.terminal);
-  EXPECT_EQ(none.update.language, -1);
+  EXPECT_EQ(none.language, -1);
   EXPECT_EQ(none.update.port, 0);
-  EXPECT_EQ(none.update.answer, UpdateOptions::Answer::Ask);
+  EXPECT_EQ(none.answer, CommandLine::Answer::Ask);
 
   const char* const twice[] = {"--lang", "fr", "--yes", "--yes", nullptr};
-  EXPECT_EQ(Parse(twice).update.language, 0);
+  EXPECT_EQ(Parse(twice).language, 0);
   // Launching and answering boxes are the terminal's on Linux.
   EXPECT_TRUE(Parse(twice).front_end.terminal);
   const char* const port_only[] = {"--port", "COM4", nullptr};
@@ -66,7 +66,7 @@ TEST(CommandLineTest, OptionsTakeTheirValues) {
   const CommandLine tools = Parse(service);
   EXPECT_TRUE(tools.error.empty()) << tools.error;
   EXPECT_TRUE(tools.info && tools.update.reinstall && !tools.history);
-  EXPECT_EQ(tools.update.trace, "t.txt");
+  EXPECT_EQ(tools.trace, "t.txt");
   const char* const history[] = {"--history", nullptr};
   EXPECT_TRUE(Parse(history).history);
 }
@@ -100,10 +100,10 @@ TEST(CommandLineTest, ValuesFollowAnEqualsSignToo) {
                                "--trace=--info.txt", "--no-history", nullptr};
   const CommandLine parsed = Parse(words);
   EXPECT_TRUE(parsed.error.empty()) << parsed.error;
-  EXPECT_EQ(parsed.update.language, 1);
+  EXPECT_EQ(parsed.language, 1);
   EXPECT_EQ(parsed.update.port, 4);
   EXPECT_EQ(parsed.update.programming_rate, 57600);
-  EXPECT_EQ(parsed.update.trace, "--info.txt");
+  EXPECT_EQ(parsed.trace, "--info.txt");
   EXPECT_TRUE(parsed.no_history);
   EXPECT_TRUE(parsed.front_end.terminal);
 }

@@ -23,7 +23,7 @@ TEST_P(ReinstallTest, OnlyThreeFiveIsTakenAgain) {
   w.backend.SetDialogHandler([](const forms::DialogRequest&) { return forms::ModalResult::No; });
   TFormMj& form = StartAndConnect({.reinstall = c.reinstall});
 
-  ASSERT_TRUE(RunUpdate(form));
+  ASSERT_TRUE(RunUntilAttemptEnds(form));
   if (c.updated) {
     EXPECT_TRUE(w.backend.Dialogs().empty());
     EXPECT_EQ(form.Step, 10);

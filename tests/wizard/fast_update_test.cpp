@@ -88,7 +88,7 @@ TEST(FastUpdateFallbackTest, AFailedSwitchGoesOnAt9600ToACompletedUpdate) {
     EXPECT_EQ(form.Link.GetSettings().BaudRate, 9600u);
     EXPECT_EQ(form.TimerGestionSerie.Interval(), 100);  // the ticks of the documented path
 
-    ASSERT_TRUE(kst_test::RunUpdate(w, form));
+    ASSERT_TRUE(kst_test::RunUntilAttemptEnds(w, form));
     EXPECT_TRUE(w.backend.Dialogs().empty());
     EXPECT_EQ(form.Step, step::kResult);
     EXPECT_EQ(device.program(), expected.program);

@@ -67,7 +67,7 @@ TEST(FaultSweepTest, EachExchangeCutEndsInOneDialogAndARetryUpdatesTheDevice) {
     sim::LoaderDevice& device = clean.AddDeviceOnAdapter();
     expected = kst_test::ExpectedAfterUpdate("firmware_a.hex", device);
     TFormMj& form = kst_test::StartAndConnect(clean);
-    ASSERT_TRUE(kst_test::RunUpdate(clean, form));
+    ASSERT_TRUE(kst_test::RunUntilAttemptEnds(clean, form));
     ASSERT_EQ(form.Step, step::kResult);
     exchanges = ExchangesOf(device.BytesInLog(Direction::kToDevice));
   }
@@ -96,7 +96,7 @@ TEST(FaultSweepTest, EachExchangeCutEndsInOneDialogAndARetryUpdatesTheDevice) {
     });
 
     TFormMj& form = kst_test::StartAndConnect(*w);
-    ASSERT_TRUE(kst_test::RunUpdate(*w, form));
+    ASSERT_TRUE(kst_test::RunUntilAttemptEnds(*w, form));
     w->backend.RunFor(5000);  // nothing may follow
 
     const bool fired =
@@ -134,7 +134,7 @@ TEST(FaultSweepTest, EachExchangeCutEndsInOneDialogAndARetryUpdatesTheDevice) {
       ASSERT_TRUE(w->backend.Click(form.ButtonSuivant));
     }
     ASSERT_TRUE(w->backend.Click(form.ButtonSuivant));  // Connection
-    ASSERT_TRUE(kst_test::RunUpdate(*w, form));
+    ASSERT_TRUE(kst_test::RunUntilAttemptEnds(*w, form));
     if (already_updated) {
       ASSERT_EQ(w->backend.Dialogs().size(), 2U);
       EXPECT_EQ(w->backend.Dialogs()[1].request.text,

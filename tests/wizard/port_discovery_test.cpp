@@ -126,7 +126,7 @@ TEST_F(PortDiscoveryTest, AfterCancelTheWakeUpGoesToThePortChosenNext) {
   ASSERT_TRUE(w.backend.Click(form.ButtonSuivant));
   ASSERT_TRUE(w.backend.Click(form.ButtonSuivant));
 
-  ASSERT_TRUE(RunUpdate(form));
+  ASSERT_TRUE(RunUntilAttemptEnds(form));
   EXPECT_EQ(form.Step, step::kResult);
   EXPECT_FALSE(w.serial.IsOpen(1));
   EXPECT_EQ(device.data()[127], 5);

@@ -52,7 +52,7 @@ struct ObservedRun {
     return form;
   }
   void RunAndEnd(TFormMj& form) {
-    EXPECT_TRUE(kst_test::RunUpdate(*w, form));
+    EXPECT_TRUE(kst_test::RunUntilAttemptEnds(*w, form));
     w.reset();
   }
 };

@@ -58,7 +58,7 @@ TEST_P(FullUpdateTest, DeviceHoldsTheImageAndVersionThreeFive) {
   const auto expected = ExpectedAfterUpdate(GetParam().hex_file, device);
   TFormMj& form = StartAndConnect();
 
-  ASSERT_TRUE(RunUpdate(form));
+  ASSERT_TRUE(RunUntilAttemptEnds(form));
   EXPECT_TRUE(w.backend.Dialogs().empty());
   EXPECT_EQ(form.Step, step::kResult);
   EXPECT_EQ(form.ProgressBarProgrammation.Max(), GetParam().rows);
@@ -153,7 +153,7 @@ TEST_P(RefusalTest, OneDialogThenYesLeadsToStepSixAndNoCloses) {
     return answer;
   });
 
-  ASSERT_TRUE(RunUpdate(form));
+  ASSERT_TRUE(RunUntilAttemptEnds(form));
   w.backend.RunFor(10000);  // nothing may follow the one box
   ASSERT_EQ(w.backend.Dialogs().size(), 1U);
   const auto& dialog = w.backend.Dialogs()[0].request;
@@ -208,7 +208,7 @@ TEST_F(UpdateTest, PowerOnWaitTimesOutOnTheTwentiethTick) {
                                  kst_test::kUpdateLimitMs));
   EXPECT_EQ(form.LabelBarreProgression.Caption(),
             "Le temps restant pour allumer votre Satellite de la KST90 SII est de 1.5 s.");
-  ASSERT_TRUE(RunUpdate(form));
+  ASSERT_TRUE(RunUntilAttemptEnds(form));
   ASSERT_EQ(w.backend.Dialogs().size(), 1U);
   EXPECT_EQ(w.backend.Dialogs()[0].request.text,
             forms::Format(MsgConnectionFailed[0], kDevice, kDevice));
@@ -233,7 +233,7 @@ TEST_P(SwitchedOnTest, DeviceSwitchedOnDuringTheWaitIsFound) {
                          kst_test::kUpdateLimitMs));
   device.faults().silent = false;
 
-  ASSERT_TRUE(RunUpdate(form));
+  ASSERT_TRUE(RunUntilAttemptEnds(form));
   EXPECT_TRUE(w.backend.Dialogs().empty());
   EXPECT_EQ(form.Step, step::kResult);
 }

@@ -45,7 +45,7 @@ TEST_P(OutcomeTest, ExitStatusSaysHowTheUpdateEnded) {
   run.AddDevice(c.config).faults() = c.faults;
   run.update.port = 4;
   run.options.yes_no_answer = c.answer;
-  run.update.language = c.language;
+  run.language = c.language;
   EXPECT_EQ(run.Run(""), c.status) << run.Output();
   const std::string output = run.Output();
   EXPECT_NE(output.find(c.language == 1 ? "-> Connection" : "-> Connexion"), std::string::npos)
@@ -232,7 +232,7 @@ TEST(TerminalInputTest, EndOfInputClosesAWaitingScreenAndReportsWhatWasNotUsed) 
 TEST(TerminalInputTest, LanguageFromTheCommandLineOverridesTheSettingsFile) {
   TerminalRun run;
   run.system.files["C:\\WINDOWS\\ZerbiumV1.CFG"] = "Langue=1;";
-  run.update.language = 0;
+  run.language = 0;
   EXPECT_EQ(run.Run(""), kExitQuit);
   EXPECT_NE(run.Output().rfind("[A] propos  [Q]uitter  <[S]uivant>"), std::string::npos)
       << run.Output();
@@ -275,7 +275,7 @@ TEST(TerminalInputTest, BoxTakesYForYesInEnglish) {
     TerminalRun run;
     run.AddDevice().faults() = sim::Faults{.refused_program_word = 5};
     run.update.port = 4;
-    run.update.language = 1;
+    run.language = 1;
     EXPECT_EQ(run.Run(c.script), c.status) << c.script << run.Output();
     EXPECT_NE(run.Output().find(c.answer), std::string::npos) << c.script << run.Output();
   }
