@@ -140,6 +140,7 @@ class TFormMj : public forms::Form {
 
   void ApplyDesign();
   void ShowStepCounter();
+  void NameForScreenReaders();
   void ShowCurrentStep();
   std::string VersionHeading() const;
 
