@@ -48,6 +48,14 @@ std::string ExpectedName(const forms::Control& control) {
   return "";
 }
 
+// Wine's oleacc answers for buttons, static texts, list and combo boxes and
+// progress bars with its generic client object, whose role is
+// ROLE_SYSTEM_CLIENT; Windows gives each its own. Names it gives as Windows does.
+bool UnderWine() {
+  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
 struct Read {
   bool found = false;
   std::string name;
@@ -106,7 +114,8 @@ int CompareWithReader(const forms::win32::Win32Backend& backend, const forms::Fo
       out << form.Name() << "." << control->Name() << ": takes the focus without a name\n";
       ++count;
     }
-    if (read.role != ExpectedRole(*control)) {
+    const bool generic = read.role == ROLE_SYSTEM_CLIENT && UnderWine();
+    if (read.role != ExpectedRole(*control) && !generic) {
       out << form.Name() << "." << control->Name() << ": role " << read.role << ", not "
           << ExpectedRole(*control) << "\n";
       ++count;
