@@ -61,6 +61,7 @@ void TFormAPropos::SetLanguage(std::int32_t language) {
 
 void TFormAPropos::UpdateTexts() {
   SetCaption(AboutCaption[Language]);
+  Image1.SetAccessibleName(AboutLogoName[Language]);
   ButtonOk.SetCaption(AboutButtonOk[Language]);
   LabelAdresse.SetCaption(AboutStreet[Language]);
   LabelCodeVille.SetCaption(AboutTown[Language]);

@@ -26,6 +26,10 @@ const TextPair AboutFax = {"Télécopie  : " KST_FAX, "Fax : " KST_FAX};
 const TextPair AboutWebSite = {"Site : " KST_SITE, "Site : " KST_SITE};
 const TextPair AboutMail = {"Mèl : " KST_MAIL, "Mail : " KST_MAIL};
 
+// What a screen reader calls the logo; never shown.
+const TextPair AboutLogoName = {"Logo Voranex, instruments de mesure"_cp1252,
+                                "Voranex logo, measuring instruments"_cp1252};
+
 const char* const WebSiteAddress = "https://" KST_SITE;
 const char* const MailTarget = "mailto: " KST_MAIL;
 

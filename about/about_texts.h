@@ -13,6 +13,7 @@ extern const TextPair AboutPhone;
 extern const TextPair AboutFax;
 extern const TextPair AboutWebSite;
 extern const TextPair AboutMail;
+extern const TextPair AboutLogoName;  // what a screen reader calls the logo
 
 // Link targets of the web site and e-mail labels.
 extern const char* const WebSiteAddress;

@@ -4,6 +4,7 @@
 
 #include "app/program_entry.h"
 #include "forms/terminal/interrupt.h"
+#include "forms/terminal/live_output.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ namespace {
 class StandardOutput final : public ReportOutput {
  public:
   std::ostream& Stream() override { return std::cout; }
-  bool Live() const override { return isatty(STDOUT_FILENO) != 0; }
+  bool Live() const override { return forms::LiveOutput(STDOUT_FILENO, false); }
   void Finished(bool /*error*/) override { std::cout.flush(); }
   bool Interrupted() const override { return forms::Interrupted(); }
 

@@ -30,7 +30,7 @@ bool TakesNoValue(std::string_view name) {
   for (const std::string_view option :
        {"--terminal", "--help", "-h", "--yes", "--no", "--fast", "--reinstall", "--info",
         "--history", "--no-history", "--all-adapters", "--json", "--quiet", "--version",
-        "--list-ports"}) {
+        "--list-ports", "--plain"}) {
     if (name == option) return true;
   }
   return false;
@@ -79,7 +79,7 @@ std::string ExclusionError(const std::vector<std::string_view>& seen) {
 // --list-ports prints and stops: any other option but these would be ignored.
 std::string ListPortsError(const std::vector<std::string_view>& seen) {
   for (const std::string_view word : seen) {
-    if (word != "--list-ports" && word != "--lang" && word != "--terminal")
+    if (word != "--list-ports" && word != "--lang" && word != "--terminal" && word != "--plain")
       return "--list-ports and " + std::string(word) + " exclude each other";
   }
   return {};
@@ -95,7 +95,11 @@ bool IsDevicePath(std::string_view text) {
 std::string Usage(bool terminal) {
   std::string usage = "Usage: Kst90VIIMj3_5Daz [options]\n\nOptions:\n";
   if (terminal)
-    usage += "  --terminal        run in the terminal even where a display is available\n";
+    usage +=
+        "  --terminal        run in the terminal even where a display is available\n"
+        "  --plain           in the terminal, a plain line for each change, never\n"
+        "                    redrawn in place (for screen readers and logs; also when\n"
+        "                    TERM=dumb)\n";
   usage +=
       "  --lang fr|en      the wizard's language, over the settings file's\n"
       "  --port COMn       pick serial port COMn and start the update at once; given\n"
@@ -178,6 +182,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, bool terminal) {
     const std::string_view text = value.value_or("");
     seen.push_back(word);
     if (word == "--terminal" && terminal) {
+      result.front_end.terminal = true;
+    } else if (word == "--plain" && terminal) {
+      result.front_end.plain = true;
       result.front_end.terminal = true;
     } else if (word == "--help" || word == "-h") {
       result.help = true;

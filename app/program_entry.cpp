@@ -21,6 +21,11 @@
 
 namespace {
 
+// Progress redrawn in place only where the report can and --plain was not given.
+bool Live(const ReportOutput& report, const CommandLine& command_line) {
+  return report.Live() && !command_line.front_end.plain;
+}
+
 // --yes or --no among the words, even when the command line is wrong.
 bool AnswerGiven(int argc, const char* const* argv) {
   for (int i = 1; i < argc; ++i) {
@@ -79,10 +84,10 @@ int RunBatchFromCommandLine(const CommandLine& command_line, const EntryPoint& e
     }
   }
   const auto report = entry.open_report();
-  const BatchOutput::Form form = command_line.json    ? BatchOutput::Form::Json
-                                 : command_line.quiet ? BatchOutput::Form::Quiet
-                                 : report->Live()     ? BatchOutput::Form::Live
-                                                      : BatchOutput::Form::Lines;
+  const BatchOutput::Form form = command_line.json             ? BatchOutput::Form::Json
+                                 : command_line.quiet          ? BatchOutput::Form::Quiet
+                                 : Live(*report, command_line) ? BatchOutput::Form::Live
+                                                               : BatchOutput::Form::Lines;
   BatchOutput output(report->Stream(), form, ports);
   const int status = RunBatch(
       batch,
@@ -145,7 +150,7 @@ int ProgramEntry(int argc, const char* const* argv, const EntryPoint& entry,
     const int status = ShowDeviceInfo(
         traced,
         DeviceInfoOptions{.update = options,
-                          .live = report->Live(),
+                          .live = Live(*report, command_line),
                           .trace = trace ? &*trace : nullptr,
                           .interrupted = [&report] { return report->Interrupted(); }},
         report->Stream());

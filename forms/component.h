@@ -49,6 +49,7 @@ enum class Property {
   BorderIcons,
   FormPosition,
   Icon,
+  Accessibility,
 };
 
 // A backend's counterpart of one component. Its destructor runs while the
@@ -118,6 +119,20 @@ class Control : public Component {
   Color GetColor() const { return color_; }
   void SetColor(Color color) { Set(color_, color, Property::Color); }
 
+  // What a screen reader is told and the screen does not show. The name
+  // (Windows-1252) stands where the control's own text does not say what
+  // it is; empty leaves the toolkit's, from the text. The label is the one
+  // on the form that describes the control, or null. Once named, a
+  // control stays named (a toolkit cannot always forget a name).
+  const std::string& AccessibleName() const { return accessible_name_; }
+  void SetAccessibleName(const std::string& name) {
+    Set(accessible_name_, name, Property::Accessibility);
+  }
+  const Control* AccessibleLabel() const { return accessible_label_; }
+  void SetAccessibleLabel(const Control* label) {
+    Set(accessible_label_, label, Property::Accessibility);
+  }
+
  protected:
   // Stores value and tells the peer, whether or not it differs: a toolkit
   // re-reading an unchanged property costs nothing, and a missed one shows.
@@ -138,6 +153,8 @@ class Control : public Component {
   bool tab_stop_ = false;
   FontSpec font_;
   Color color_ = Color::Default;
+  std::string accessible_name_;
+  const Control* accessible_label_ = nullptr;
 };
 
 }  // namespace forms

@@ -16,7 +16,8 @@ namespace forms {
 // What the command line asks of the front end; a backend takes what applies
 // to it and ignores the rest.
 struct FrontEndOptions {
-  bool terminal = false;                     // the terminal even where a display exists
+  bool terminal = false;  // the terminal even where a display exists
+  bool plain = false;     // plain lines, never redrawn in place (--plain; TERM=dumb does the same)
   std::optional<ModalResult> yes_no_answer;  // given to every Yes/No box without asking
   // Nobody at the window: OK boxes close by themselves after a moment, and
   // the run ends as soon as the driver lets the main form close.

@@ -10,6 +10,7 @@ packages=(
   g++-mingw-w64-x86-64 wine wine64
   libgtk-3-dev xvfb xauth xdotool imagemagick librsvg2-bin
   tmux python3
+  dbus-daemon at-spi2-core gir1.2-atspi-2.0 python3-gi
   help2man dpkg-dev lintian desktop-file-utils zip unzip nsis
   qemu-system-x86 busybox-static kmod
 )

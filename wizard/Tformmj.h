@@ -134,6 +134,7 @@ class TFormMj : public forms::Form, private UpdateListener {
 
   void ApplyDesign();
   void ShowStepCounter();
+  void NameForScreenReaders();
   void ShowCurrentStep();
   std::string VersionHeading() const;
 

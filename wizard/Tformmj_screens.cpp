@@ -12,8 +12,32 @@ std::string TFormMj::VersionHeading() const {
   return Format(TitleUpdateVersion[Language], kInstalledMajor, kInstalledMinor, Link.DeviceName());
 }
 
+// Every screen shows the counter, and with it the names a screen reader
+// gives the controls in the screen's language.
 void TFormMj::ShowStepCounter() {
   EditEtape.SetText(Format(StepCounter[Language], Step, step::kCount));
+  NameForScreenReaders();
+}
+
+// Only what a screen reader is told: the screen does not change.
+void TFormMj::NameForScreenReaders() {
+  Image1.SetAccessibleName(ReaderLogo[Language]);
+  ImageConnectAppareilaPC.SetAccessibleName(Format(
+      (Step == step::kPcConnection ? ReaderDeviceConnected : ReaderDeviceWithCable)[Language],
+      Link.DeviceName()));
+  EditEtape.SetAccessibleName(ReaderStepField[Language]);
+  ProgressBarProgrammation.SetAccessibleName(ReaderProgress[Language]);
+  // The line above the bar tells the progress in figures.
+  ProgressBarProgrammation.SetAccessibleLabel(Step == step::kProgramming ? &LabelBarreProgression
+                                                                         : nullptr);
+  ComboBoxLangueSel.SetAccessibleName(ReaderLanguageList[Language]);
+  // One list, of languages on step 1 and of ports from step 5 on, each
+  // under the line that asks for a choice.
+  ListBoxSelectLangPort.SetAccessibleName(
+      (Step == step::kLanguage ? ReaderLanguageList : ReaderPortList)[Language]);
+  ListBoxSelectLangPort.SetAccessibleLabel(Step == step::kLanguage ? &LabelLigne3
+                                           : Step == step::kPort   ? &LabelLigne2
+                                                                   : nullptr);
 }
 
 void TFormMj::ShowLanguageStep() {

@@ -196,6 +196,19 @@ const TextPair MsgTransmissionFailed = {
     "\n"_cp1252
     "For trying again, first you must power off then power on the deviceWould you try again?"_cp1252};
 
+// Names a screen reader gives the controls whose own text does not say
+// what they are; never shown.
+const TextPair ReaderLogo = {"Logo Voranex, instruments de mesure"_cp1252,
+                             "Voranex logo, measuring instruments"_cp1252};
+const TextPair ReaderDeviceWithCable = {"Votre %s et son câble"_cp1252,
+                                        "Your %s with its cable"_cp1252};
+const TextPair ReaderDeviceConnected = {"Votre %s relié à l'ordinateur par son câble"_cp1252,
+                                        "Your %s connected to the computer by its cable"_cp1252};
+const TextPair ReaderStepField = {"Etape"_cp1252, "Step"_cp1252};
+const TextPair ReaderProgress = {"Avancement"_cp1252, "Progress"_cp1252};
+const TextPair ReaderLanguageList = {"Langue"_cp1252, "Language"_cp1252};
+const TextPair ReaderPortList = {"Port série"_cp1252, "Serial port"_cp1252};
+
 const char* const QuitHint = "permet de quitter la mise à jours"_cp1252;
 
 forms::DialogTexts MessageBoxTexts() {

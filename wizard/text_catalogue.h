@@ -59,6 +59,16 @@ extern const TextPair MsgNewerInstalled;
 extern const TextPair MsgIncompatibleFirmware;
 extern const TextPair MsgTransmissionFailed;
 
+// What a screen reader calls the pictures, the step field, the progress
+// bar and the lists; never shown.
+extern const TextPair ReaderLogo;
+extern const TextPair ReaderDeviceWithCable;  // %s: the device's name
+extern const TextPair ReaderDeviceConnected;  // %s: the device's name
+extern const TextPair ReaderStepField;
+extern const TextPair ReaderProgress;
+extern const TextPair ReaderLanguageList;
+extern const TextPair ReaderPortList;
+
 // The Quit button's tooltip, the same in both languages.
 extern const char* const QuitHint;
 

@@ -1,5 +1,9 @@
 #include "forms/gtk/control_peer.h"
 
+#include <string>
+
+#include "forms/cp1252.h"
+
 namespace forms::gtk {
 
 ControlPeer::ControlPeer(FormPeer& form, Control& control, GtkWidget* outer)
@@ -8,6 +12,7 @@ ControlPeer::ControlPeer(FormPeer& form, Control& control, GtkWidget* outer)
 }
 
 ControlPeer::~ControlPeer() {
+  DropLabelRelation();
   for (const auto& [instance, self] : connections_)
     g_signal_handlers_disconnect_by_data(instance, self);
   gtk_widget_destroy(outer_);
@@ -28,6 +33,9 @@ void ControlPeer::Changed(Property property) {
     case Property::TabOrder:
       form_.UpdateFocusChain();
       break;
+    case Property::Accessibility:
+      ApplyAccessibility();
+      break;
     default:
       break;
   }
@@ -36,15 +44,47 @@ void ControlPeer::Changed(Property property) {
 
 void ControlPeer::ApplyAll() {
   for (Property property :
-       {Property::Bounds,       Property::Visible, Property::Enabled,     Property::TabOrder,
-        Property::Caption,      Property::Font,    Property::Alignment,   Property::AutoSize,
-        Property::Cursor,       Property::Hint,    Property::Default,     Property::ReadOnly,
-        Property::Color,        Property::Items,   Property::ItemIndex,   Property::Sorted,
-        Property::ItemHeight,   Property::Style,   Property::MultiSelect, Property::Range,
-        Property::Position,     Property::Step,    Property::Smooth,      Property::Picture,
-        Property::PictureLayout}) {
+       {Property::Bounds,        Property::Visible,      Property::Enabled,     Property::TabOrder,
+        Property::Caption,       Property::Font,         Property::Alignment,   Property::AutoSize,
+        Property::Cursor,        Property::Hint,         Property::Default,     Property::ReadOnly,
+        Property::Color,         Property::Items,        Property::ItemIndex,   Property::Sorted,
+        Property::ItemHeight,    Property::Style,        Property::MultiSelect, Property::Range,
+        Property::Position,      Property::Step,         Property::Smooth,      Property::Picture,
+        Property::PictureLayout, Property::Accessibility}) {
     Changed(property);
   }
+}
+
+void ControlPeer::ApplyAccessibility() {
+  AtkObject* reader = gtk_widget_get_accessible(ReaderWidget());
+  if (!control_.AccessibleName().empty()) {
+    const std::string name = Cp1252ToUtf8(control_.AccessibleName());
+    atk_object_set_name(reader, name.c_str());
+    // A holder that may take the focus itself (a list's scrolled window)
+    // is read by the same name.
+    if (outer_ != ReaderWidget() && gtk_widget_get_can_focus(outer_))
+      atk_object_set_name(gtk_widget_get_accessible(outer_), name.c_str());
+  }
+  const Control* label = control_.AccessibleLabel();
+  // A label made after the control has no peer yet; the form's attachment
+  // says it again once every peer is there.
+  const auto* label_peer = label != nullptr ? dynamic_cast<ControlPeer*>(label->Peer()) : nullptr;
+  AtkObject* label_reader =
+      label_peer != nullptr ? gtk_widget_get_accessible(label_peer->ReaderWidget()) : nullptr;
+  if (label_reader == labelled_by_) return;
+  DropLabelRelation();
+  if (label_reader == nullptr) return;
+  atk_object_add_relationship(reader, ATK_RELATION_LABELLED_BY, label_reader);
+  atk_object_add_relationship(label_reader, ATK_RELATION_LABEL_FOR, reader);
+  labelled_by_ = label_reader;
+}
+
+void ControlPeer::DropLabelRelation() {
+  if (labelled_by_ == nullptr) return;
+  AtkObject* reader = gtk_widget_get_accessible(ReaderWidget());
+  atk_object_remove_relationship(reader, ATK_RELATION_LABELLED_BY, labelled_by_);
+  atk_object_remove_relationship(labelled_by_, ATK_RELATION_LABEL_FOR, reader);
+  labelled_by_ = nullptr;
 }
 
 void ControlPeer::Connect(gpointer instance, const char* signal, GCallback handler, gpointer self) {

@@ -24,6 +24,9 @@ class ControlPeer : public ComponentPeer {
 
   void Changed(Property property) final;
   GtkWidget* Outer() const { return outer_; }
+  // The widget that stands for the control before a screen reader: the
+  // outer one, unless it only holds the widget that does.
+  virtual GtkWidget* ReaderWidget() const { return outer_; }
 
  protected:
   // The properties particular to the control's kind; Bounds comes here too
@@ -39,8 +42,13 @@ class ControlPeer : public ComponentPeer {
   FormPeer& form_;
 
  private:
+  // The accessible name, and the label's relations both ways.
+  void ApplyAccessibility();
+  void DropLabelRelation();
+
   Control& control_;
   GtkWidget* outer_;
+  AtkObject* labelled_by_ = nullptr;  // the label's accessible, while related
   std::vector<std::pair<gpointer, gpointer>> connections_;
 };
 

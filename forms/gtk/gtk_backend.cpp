@@ -8,6 +8,7 @@
 #include "forms/cp1252.h"
 #include "forms/gtk/button_peer.h"
 #include "forms/gtk/combo_box_peer.h"
+#include "forms/gtk/control_peer.h"
 #include "forms/gtk/edit_peer.h"
 #include "forms/gtk/event_source.h"
 #include "forms/gtk/fonts.h"
@@ -105,6 +106,11 @@ void GtkBackend::AttachForm(Form& form) {
   form.SetPeer(std::move(peer));
   for (Component* component : form.Components()) {
     component->SetPeer(CreatePeer(form_peer, *this, *component));
+  }
+  // Labels made after the controls they describe have their peers now.
+  for (Component* component : form.Components()) {
+    if (auto* control = dynamic_cast<ControlPeer*>(component->Peer()))
+      control->Changed(Property::Accessibility);
   }
   form_peer.UpdateFocusChain();
 }

@@ -8,6 +8,8 @@ namespace forms::gtk {
 ImagePeer::ImagePeer(FormPeer& form, Image& image)
     : ControlPeer(form, image, gtk_drawing_area_new()), image_(image) {
   Connect(Outer(), "draw", G_CALLBACK(OnDraw), this);
+  // A drawing area to GTK; a picture to a screen reader.
+  atk_object_set_role(gtk_widget_get_accessible(Outer()), ATK_ROLE_IMAGE);
   ApplyAll();
 }
 

@@ -16,6 +16,7 @@ class LabelPeer final : public ControlPeer {
   LabelPeer(FormPeer& form, Label& label);
 
   GtkLabel* Widget() const { return GTK_LABEL(label_); }
+  GtkWidget* ReaderWidget() const override { return label_; }
 
  private:
   void Update(Property property) override;

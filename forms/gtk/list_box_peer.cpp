@@ -1,5 +1,7 @@
 #include "forms/gtk/list_box_peer.h"
 
+#include <string>
+
 #include "forms/cp1252.h"
 #include "forms/gtk/fonts.h"
 
@@ -43,12 +45,16 @@ void ListBoxPeer::Rebuild() {
   g_list_free(rows);
   const StringList& items = list_model_.Items();
   for (int i = 0; i < items.Count(); ++i) {
-    GtkWidget* text = gtk_label_new(Cp1252ToUtf8(items[i]).c_str());
+    const std::string item = Cp1252ToUtf8(items[i]);
+    GtkWidget* text = gtk_label_new(item.c_str());
     gtk_label_set_xalign(GTK_LABEL(text), 0.0F);
     ApplyFont(GTK_LABEL(text), list_model_.Font());
     gtk_widget_set_size_request(text, -1, list_model_.ItemHeight());
     gtk_widget_show(text);
     gtk_list_box_insert(Widget(), text, -1);
+    // A row takes the focus; a screen reader names it by its text.
+    GtkWidget* row = GTK_WIDGET(gtk_list_box_get_row_at_index(Widget(), i));
+    atk_object_set_name(gtk_widget_get_accessible(row), item.c_str());
   }
   updating_ = false;
   Select();

@@ -15,6 +15,7 @@ class ListBoxPeer final : public ControlPeer {
   ListBoxPeer(FormPeer& form, ListBox& list);
 
   GtkListBox* Widget() const { return GTK_LIST_BOX(list_); }
+  GtkWidget* ReaderWidget() const override { return list_; }
 
  private:
   void Update(Property property) override;

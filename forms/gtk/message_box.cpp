@@ -65,6 +65,11 @@ ModalResult RunMessageBox(const DialogRequest& request, GtkWindow* owner,
     gtk_widget_grab_focus(gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), first));
   }
 
+  // Announced as an alert: its caption, then its text.
+  AtkObject* reader = gtk_widget_get_accessible(dialog);
+  atk_object_set_role(reader, ATK_ROLE_ALERT);
+  atk_object_set_description(reader, Cp1252ToUtf8(request.text).c_str());
+
   std::optional<gint> answer;
   g_signal_connect(dialog, "response", G_CALLBACK(OnResponse), &answer);
   g_signal_connect(dialog, "delete-event", G_CALLBACK(KeepOnDelete), nullptr);

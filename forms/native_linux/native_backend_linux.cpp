@@ -9,6 +9,7 @@
 #include "forms/native_backend.h"
 #include "forms/native_linux/display_backend.h"
 #include "forms/terminal/interrupt.h"
+#include "forms/terminal/live_output.h"
 #include "forms/terminal/raw_mode.h"
 #include "forms/terminal/terminal_backend.h"
 
@@ -38,7 +39,7 @@ class TerminalFrontEnd final : public Backend {
         terminal_(clock, std::cout,
                   TerminalOptions{.input_fd = STDIN_FILENO,
                                   .key_input = raw_mode_.Active(),
-                                  .live_output = isatty(STDOUT_FILENO) != 0,
+                                  .live_output = LiveOutput(STDOUT_FILENO, options.plain),
                                   .width = OutputWidth(),
                                   .yes_no_answer = options.yes_no_answer},
                   wait_, options.driver) {}

@@ -1,6 +1,7 @@
 #include "forms/win32/control_peers.h"
 
 #include <commctrl.h>
+#include <oleacc.h>
 
 #include "forms/button.h"
 #include "forms/combo_box.h"
@@ -325,6 +326,7 @@ class ImagePeer final : public ControlPeer {
     Create(WC_STATICW, SS_OWNERDRAW, 0);
   }
   bool Graphic() const override { return true; }
+  long ReaderRole() const override { return ROLE_SYSTEM_GRAPHIC; }
   void DrawItem(const DRAWITEMSTRUCT& item) override {
     // Where the picture does not reach, the form shows through.
     FillRect(item.hDC, &item.rcItem, GetSysColorBrush(COLOR_BTNFACE));

@@ -74,6 +74,11 @@ void ControlPeer::Create(const wchar_t* window_class, DWORD style, DWORD ex_styl
                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id_)),
                           window_->Backend().Instance(), nullptr);
   SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
+  ApplyReaderName();
+}
+
+void ControlPeer::ApplyReaderName() {
+  reader_name_.Attach(hwnd_, Cp1252ToWide(control_.AccessibleName()), ReaderRole());
 }
 
 void ControlPeer::Recreate(const wchar_t* window_class, DWORD style, DWORD ex_style) {
@@ -115,6 +120,9 @@ void ControlPeer::Changed(Property property) {
       break;
     case Property::Color:
       InvalidateRect(hwnd_, nullptr, TRUE);
+      break;
+    case Property::Accessibility:
+      ApplyReaderName();
       break;
     default:
       ChangedOwn(property);

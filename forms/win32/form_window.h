@@ -14,6 +14,7 @@
 
 #include "forms/form.h"
 #include "forms/timer.h"
+#include "forms/win32/reader_name.h"
 
 namespace forms::win32 {
 
@@ -44,6 +45,8 @@ class ControlPeer : public ComponentPeer {
   // Colours for WM_CTLCOLOR*: the background brush, or null for the default.
   virtual HBRUSH Colors(HDC dc);
   virtual bool HandCursor() const { return false; }
+  // The role a screen reader is told, where the system's is wrong; 0 keeps it.
+  virtual long ReaderRole() const { return 0; }
   // The window's DPI has changed: the font and the place again, and
   // whatever else the control keeps in pixels.
   virtual void Rescale();
@@ -68,11 +71,13 @@ class ControlPeer : public ComponentPeer {
   void ApplyVisible();
   void ApplyEnabled();
   void MoveFocusOnIfLost(bool had_focus);
+  void ApplyReaderName();
 
   FormWindow* window_;
   Control& control_;
   int id_;
   HWND hwnd_ = nullptr;
+  ReaderName reader_name_;
 };
 
 // A timer ticking through SetTimer on its form's window.

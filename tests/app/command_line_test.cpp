@@ -94,6 +94,22 @@ TEST(CommandLineTest, WithoutTerminalTheTerminalIsNoOption) {
   EXPECT_EQ(Usage(false).find("in the terminal"), std::string::npos);
 }
 
+// --plain: the terminal, in plain lines; in the help, where the manual page
+// and the guides are made from.
+TEST(CommandLineTest, PlainAsksForTheTerminalInPlainLines) {
+  const char* const plain[] = {"--plain", nullptr};
+  const CommandLine parsed = Parse(plain, true);
+  EXPECT_TRUE(parsed.error.empty());
+  EXPECT_TRUE(parsed.front_end.plain);
+  EXPECT_TRUE(parsed.front_end.terminal);
+  EXPECT_FALSE(Parse(std::array<const char*, 1>{nullptr}.data(), true).front_end.plain);
+  EXPECT_EQ(Parse(plain, false).error, "unknown option --plain");
+  const char* const with_value[] = {"--plain=yes", nullptr};
+  EXPECT_EQ(Parse(with_value, true).error, "--plain takes no value");
+  EXPECT_NE(Usage(true).find("--plain"), std::string::npos);
+  EXPECT_NE(Usage(true).find("TERM=dumb"), std::string::npos);
+}
+
 // Each option with a value takes it after "=" as well, as scripts write it.
 TEST(CommandLineTest, ValuesFollowAnEqualsSignToo) {
   const char* const words[] = {"--lang=en",          "--port=COM4",  "--baud=57600",

@@ -31,6 +31,12 @@ void Settle(GtkWindow* window);
 // server (xdotool); false when it could not be made.
 bool ClickWithTheMouse(GtkWidget* widget);
 
+// Keys pressed on window through the X server (xdotool), as a keyboard
+// presses them, keys as xdotool names them ("Tab", "alt+s"); window is
+// given the input focus first, as a window manager would give it to the
+// window in front. False when they could not be pressed.
+bool PressKeys(GtkWindow* window, const std::string& keys);
+
 // Lays window out as it stands and draws it into a PNG file at path,
 // creating the file's directory.
 void SaveScreenshot(GtkWindow* window, const std::string& path);

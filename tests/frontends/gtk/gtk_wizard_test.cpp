@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -34,12 +35,14 @@ using kst_test::WindowOf;
 
 constexpr const char* kDevice = "Satellite de la KST90 SII";
 
-// The pictures of windows drawn at twice their size (GDK_SCALE=2) go to a
-// folder of their own.
+// The pictures of windows drawn at twice their size (GDK_SCALE=2), or in
+// another theme (GTK_THEME=HighContrast), go to a folder of their own.
 std::string ScreenshotPath(GtkWindow* window, const std::string& name) {
   const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window));
+  const char* theme = std::getenv("GTK_THEME");
   return std::string(KST_SCREENSHOT_DIR) +
-         (scale > 1 ? "/gdk-scale-" + std::to_string(scale) : "") + "/" + name + ".png";
+         (scale > 1 ? "/gdk-scale-" + std::to_string(scale) : "") +
+         (theme != nullptr && *theme != '\0' ? "/" + std::string(theme) : "") + "/" + name + ".png";
 }
 
 class GtkWizardTest : public ::testing::Test {

@@ -24,6 +24,7 @@
 #include "forms/win32/wide_text.h"
 #include "forms/win32/win32_backend.h"
 #include "testkit/simulated_machine.h"
+#include "tests/frontends/win32/reader_check.h"
 #include "tests/frontends/win32/win32_test_support.h"
 #include "wizard/Tformmj.h"
 #include "wizard/text_catalogue.h"
@@ -148,6 +149,9 @@ class Walkthrough {
       std::ostringstream differences;
       const int count = kst_test::CompareWithModel(backend_, *form, differences);
       if (count > 0) Fail("native windows differ from the model:\n" + differences.str());
+      std::ostringstream misread;
+      if (kst_test::CompareWithReader(backend_, *form, misread) > 0)
+        Fail("a screen reader reads the windows wrong:\n" + misread.str());
     }
   }
 
