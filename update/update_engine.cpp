@@ -121,6 +121,8 @@ Stage UpdateEngine::ProgramRow(const char* row, std::int32_t number) {
   link_.SetImageRow(number);  // names the row in the trace and in a failure
   const DecodedRow decoded = DecodeRow(std::span<const char, kImageRowSize>(row, kImageRowSize));
   if (decoded.kind == RowKind::End) {
+    // A reply left unread means the replies taken for the rows were not theirs.
+    if (link_.ExpectSilence() != kLinkOk) return LinkFailure();
     if (link_.WriteVersion(kInstalledMajor, kInstalledMinor) != kLinkOk) return LinkFailure();
     if (link_.EndProgramming() != kLinkOk) return LinkFailure();
     ending_ = AttemptEnd{.outcome = Outcome::Updated};
