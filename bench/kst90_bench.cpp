@@ -505,6 +505,14 @@ bool Measure(const Options& options, const Image& image, int turnaround, int rat
                   (measured - w.stalled) / with_median, with_median.count());
     std::cout << tail;
   }
+  // The figure the benchmark is run for, with what it cost and what else ran.
+  if (b.started && b.stamped) {
+    std::snprintf(tail, sizeof tail,
+                  "summary: programming %.3f of the tick floor, program CPU %.3f s, load %s\n",
+                  (*b.stamped - *b.started) / programming_ticks,
+                  std::chrono::duration<double>(run.ended.cpu).count(), LoadAverage().c_str());
+    std::cout << tail;
+  }
   std::cout << std::flush;
   // The GTK program is stopped by a signal; the device tells whether it got through.
   const bool complete = (front_end == "gtk" || run.ended.status == 0) && b.stamped.has_value();
