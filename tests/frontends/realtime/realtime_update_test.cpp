@@ -253,6 +253,20 @@ TEST_F(RealTimeTest, AByteUnaskedThenAHiddenFaultEndWithoutTheStamp) {
   }
 }
 
+// --misstore-data: the device acknowledges the version major and keeps
+// another value, which only reading it back can tell (the exit status is
+// not looked at here).
+TEST_F(RealTimeTest, ADataByteStoredOtherwiseIsAcknowledged) {
+  auto device =
+      StartDevice(14, {"--version", "2.4", "--turnaround", "1", "--misstore-data", "126"});
+  auto run = StartProgram({"--port", "COM14", "--no", "--fast"});
+  EXPECT_TRUE(run->Wait(kRunLimit).has_value()) << run->Output();
+  const DeviceMemories after = StopAndDump(*device, 14);
+  EXPECT_EQ(after.data[sim::kVersionMajorAddress], static_cast<std::uint8_t>(~kInstalledMajor));
+  EXPECT_EQ(after.data[sim::kVersionMinorAddress], kInstalledMinor);
+  EXPECT_EQ(after.program, Expected("firmware_a.hex", {}).program);
+}
+
 // SIGTERM while the rows go out: the run ends as quit, saying the device
 // now holds part of the image, and the attempt is in the history as quit.
 TEST_F(RealTimeTest, SignalWhileProgrammingSaysTheImageIsPartial) {
