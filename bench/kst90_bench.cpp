@@ -276,6 +276,29 @@ WordCosts ProgramWordCosts(const std::vector<TimedByte>& timeline, Clock::time_p
   return r;
 }
 
+// What each data byte costs beyond its floor (the longer of its bytes with
+// the turnaround and the 10 ms pause): from one data write's command
+// reaching the device to the next one's, the median, over the writes that
+// follow one another within a row. Below zero where the pause ends before
+// its whole milliseconds have passed, as a tick counter read part way
+// through its first millisecond lets it.
+std::optional<Seconds> DataByteCostMedian(const std::vector<TimedByte>& timeline,
+                                          Clock::time_point from, Clock::time_point to,
+                                          Seconds byte_time, Seconds turnaround) {
+  std::vector<Clock::time_point> commands;
+  for (const TimedByte& t : timeline) {
+    if (t.at >= from && t.at <= to && t.to_device && t.byte == 139) commands.push_back(t.at);
+  }
+  const Seconds floor =
+      std::max<Seconds>(std::chrono::milliseconds(10), 6 * byte_time + turnaround);
+  std::vector<Seconds> costs;
+  for (std::size_t k = 1; k < commands.size(); ++k)
+    costs.push_back(commands[k] - commands[k - 1] - floor);
+  if (costs.empty()) return std::nullopt;
+  std::sort(costs.begin(), costs.end());
+  return costs[costs.size() / 2];
+}
+
 // One phase of the update.
 struct Phase {
   const char* name;
@@ -503,6 +526,21 @@ bool Measure(const Options& options, const Image& image, int turnaround, int rat
                   w.row_switch.count() * 1000, kStall.count() * 1000, w.stalls, w.stalled.count(),
                   (measured - w.stalled).count(), (measured - w.stalled) / programming_ticks,
                   (measured - w.stalled) / with_median, with_median.count());
+    std::cout << tail;
+  }
+  if (b.started && b.stamped) {
+    if (const auto data = DataByteCostMedian(run.timeline, *b.started, *b.stamped, byte_time, t)) {
+      std::snprintf(tail, sizeof tail, "per data byte beyond its floor ms: median %.3f\n",
+                    data->count() * 1000);
+      std::cout << tail;
+    }
+  }
+  // The figure the benchmark is run for, with what it cost and what else ran.
+  if (b.started && b.stamped) {
+    std::snprintf(tail, sizeof tail,
+                  "summary: programming %.3f of the tick floor, program CPU %.3f s, load %s\n",
+                  (*b.stamped - *b.started) / programming_ticks,
+                  std::chrono::duration<double>(run.ended.cpu).count(), LoadAverage().c_str());
     std::cout << tail;
   }
   std::cout << std::flush;

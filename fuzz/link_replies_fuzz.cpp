@@ -1,6 +1,7 @@
 // The link fed any replies: a serial port whose every read gives the next
 // byte of the input (nothing once it is used up), and whose calls can be
-// made to fail from a chosen call on, as a pulled adapter does. The link
+// made to fail from a chosen call on, as a pulled adapter does; one chosen
+// look at the input finds what is left of it waiting. The link
 // runs the update's whole dialogue with the loader. Each operation must
 // return one result code of the link's table or the port's system error,
 // stay within the state table, never put a program word outside 48..7103
@@ -30,11 +31,12 @@ constexpr std::uint32_t kLongestOperationMs = 10000;
 class ReplySerial final : public platform::SerialApi {
  public:
   ReplySerial(platform::VirtualClock& clock, std::vector<std::uint8_t> replies,
-              std::size_t failing_from_call, bool open_fails)
+              std::size_t failing_from_call, bool open_fails, std::size_t waiting_at_look)
       : clock_(clock),
         replies_(std::move(replies)),
         failing_from_call_(failing_from_call),
-        open_fails_(open_fails) {}
+        open_fails_(open_fails),
+        waiting_at_look_(waiting_at_look) {}
 
   std::vector<std::uint8_t> sent;  // every byte the host put on the line
   std::int32_t last_reply = -1;    // the last byte a read delivered
@@ -94,6 +96,13 @@ class ReplySerial final : public platform::SerialApi {
     transferred = size;
     return true;
   }
+  bool BytesWaiting(platform::PortHandle port, std::uint32_t& count) override {
+    count = 0;
+    if (!Usable(port)) return false;
+    if (++looks_ == waiting_at_look_)
+      count = static_cast<std::uint32_t>(replies_.size() - next_reply_);
+    return true;
+  }
   bool CloseHandle(platform::PortHandle port) override {
     ++calls_;
     if (port != 7 || open_handles == 0) {
@@ -121,6 +130,8 @@ class ReplySerial final : public platform::SerialApi {
   std::size_t next_reply_ = 0;
   std::size_t failing_from_call_;
   bool open_fails_;
+  std::size_t waiting_at_look_;  // 0: nothing is ever found waiting
+  std::size_t looks_ = 0;
   std::size_t calls_ = 0;
   std::uint32_t error_ = 0;
   platform::Dcb settings_{.BaudRate = 19200};
@@ -137,6 +148,7 @@ bool InLinkTable(std::int32_t code) {
     case kLinkNotProgramming:
     case kLinkPortNotOpen:
     case kLinkWrongIdentity:
+    case kLinkRepliesOutOfStep:
       return true;
     default:
       return false;
@@ -188,13 +200,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Taken from the end of the input, so the replies at its front keep their places.
   const auto failing_from = input.ConsumeIntegral<std::uint16_t>();
   const bool open_fails = input.ConsumeIntegralInRange<int>(0, 31) == 0;
+  const auto waiting_at_look = input.ConsumeIntegral<std::uint8_t>();
   std::uint32_t addresses[6];
   for (std::uint32_t& address : addresses) address = input.ConsumeIntegral<std::uint16_t>();
   const std::vector<std::uint8_t> replies = input.ConsumeRemainingBytes<std::uint8_t>();
 
   platform::VirtualClock clock(input.ConsumeBool() ? 0xFFFFF000u : 0u);
   // No failure when the number is 0: the calls of a whole run stay well below 65535.
-  ReplySerial serial(clock, replies, failing_from == 0 ? SIZE_MAX : failing_from, open_fails);
+  ReplySerial serial(clock, replies, failing_from == 0 ? SIZE_MAX : failing_from, open_fails,
+                     waiting_at_look);
   {
     CP04 link(serial, clock);
     link.SetPort(4);
@@ -239,6 +253,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (std::size_t k = 4; k < 6; ++k)
       check([&] { return link.WriteDataByte(addresses[k] % 256, 0x5A); });
+    check([&] { return link.ExpectSilence(); });
     check([&] { return link.WriteVersion(3, 5); });
     check([&] { return link.EndProgramming(); });
     check([&] { return link.Disconnect(); });

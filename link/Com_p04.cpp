@@ -151,6 +151,25 @@ std::int32_t CP04::ReadByte(std::int32_t& out) {
   return Finish(kLinkOk);
 }
 
+std::int32_t CP04::InStep() {
+  if (!IsOpen()) return Finish(kLinkPortNotOpen);
+  std::uint32_t waiting = 0;
+  if (!serial_.BytesWaiting(Handle, waiting)) return SystemError();
+  return Finish(waiting == 0 ? kLinkOk : kLinkRepliesOutOfStep);
+}
+
+std::int32_t CP04::SendCommand(std::uint8_t command) {
+  if (const std::int32_t code = InStep(); code != kLinkOk) return code;
+  return WriteByte(command);
+}
+
+std::int32_t CP04::DropInput() {
+  if (!IsOpen()) return Finish(kLinkPortNotOpen);
+  if (!serial_.PurgeComm(Handle, platform::kPurgeRxAbort | platform::kPurgeRxClear))
+    return SystemError();
+  return Finish(kLinkOk);
+}
+
 void CP04::Wait(std::uint32_t milliseconds) {
   clock_.SleepSince(clock_.GetTickCount(), milliseconds);
 }

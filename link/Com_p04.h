@@ -21,6 +21,10 @@ inline constexpr std::int32_t kLinkAddressOutOfRange = 100007;  // program word 
 inline constexpr std::int32_t kLinkNotProgramming = 100009;     // loader not in programming state
 inline constexpr std::int32_t kLinkPortNotOpen = 100016;
 inline constexpr std::int32_t kLinkWrongIdentity = 100020;  // identity is not "P04"
+// A byte from the loader waited where none was due: its replies can no
+// longer be matched to the commands. Beyond the table above, which keeps
+// its meanings (100021 is the update's own, kImageWithoutEndRecord).
+inline constexpr std::int32_t kLinkRepliesOutOfStep = 100022;
 
 // Values of LoaderState.
 inline constexpr std::int32_t kLoaderIdle = 0;
@@ -74,6 +78,10 @@ class CP04 {
   std::int32_t StartProgramming();
   std::int32_t EndProgramming();
   std::int32_t WriteProgramWord(std::uint32_t address, std::uint32_t data);
+  // The loader owes nothing once the image's last row is written: after a
+  // few character times at the current rate, nothing may be waiting, or a
+  // reply went unread and the replies taken since were not theirs.
+  std::int32_t ExpectSilence();
   std::int32_t SendHexByte(std::uint32_t value);
   std::int32_t ReceiveHexByte(std::int32_t& value, bool acknowledge);
   static std::int32_t HexPairValue(std::uint32_t high, std::uint32_t low);
@@ -104,6 +112,15 @@ class CP04 {
  private:
   std::int32_t Finish(std::int32_t code);  // stores code as ResultCode and returns it
   std::int32_t SystemError();              // Finish with the platform's last error
+  // The loader answers each command with a known number of bytes and
+  // nothing else, so its replies are matched to the commands by their
+  // order: a byte already waiting when a command is to go means that order
+  // is lost. Each command of a session is sent only on an empty input.
+  std::int32_t InStep();
+  std::int32_t SendCommand(std::uint8_t command);
+  // Drops what has arrived, without the purge's wait: bytes from before a
+  // change of rate, or left by a session that failed, answer nothing to come.
+  std::int32_t DropInput();
   std::int32_t ProgramWordExchange(std::uint32_t address, std::uint32_t data);
   // The port set to rate and read back; Settings change only when it took it.
   std::int32_t SetHostRate(std::uint32_t rate);

@@ -49,7 +49,7 @@ std::int32_t CP04::ChangeLineRate(std::int32_t rate, std::int32_t variant) {
 }
 
 std::int32_t CP04::SwitchBothSides(std::int32_t rate, std::int32_t variant) {
-  if (const std::int32_t code = WriteByte(kCmdSetBaudRate); code != kLinkOk) return code;
+  if (const std::int32_t code = SendCommand(kCmdSetBaudRate); code != kLinkOk) return code;
   if (const std::int32_t code = SendHexByte(link_rates::DivisorFor(rate).code); code != kLinkOk)
     return code;
   // 132, then one more byte, both still at the old rate. Loaders differ in
@@ -73,7 +73,10 @@ std::int32_t CP04::BackToLineRate(std::int32_t rate, std::int32_t variant) {
   SetHostRate(kLoaderRate);
   Purge();
   if (ConfirmVariant(variant) == kLinkOk) return Finish(kLinkOk);
-  if (SetHostRate(static_cast<std::uint32_t>(rate)) == kLinkOk) SetLoaderBaudRate(kLoaderRate);
+  if (SetHostRate(static_cast<std::uint32_t>(rate)) == kLinkOk) {
+    DropInput();  // heard at 9600 from a loader at the new rate: garbage
+    SetLoaderBaudRate(kLoaderRate);
+  }
   SetHostRate(kLoaderRate);
   Purge();
   return ConfirmVariant(variant);

@@ -64,6 +64,8 @@ std::int32_t CP04::Disconnect() {
   const OperationScope scope(*this, "Disconnect");
   if (!IsOpen()) return Finish(kLinkPortNotOpen);
   if (Connected == 0) return Close();
+  // Whatever a failed session left unread would stand in the way back to 9600.
+  DropInput();
   SetLoaderBaudRate(kDefaultDivisor.rate);
   clock_.Sleep(kLeavePauseMs);
   // The leave is tried once: a loader that did not hear it, or did not
@@ -71,6 +73,7 @@ std::int32_t CP04::Disconnect() {
   // seconds of time-outs). The port stays open until then.
   Connected = 0;
   LoaderState = kLoaderIdle;
+  // Any byte answers the leave, and nothing follows it: no check before it.
   if (const std::int32_t code = WriteByte(kCmdLeave); code != kLinkOk) return code;
   std::int32_t farewell = 0;
   if (const std::int32_t code = ReadByte(farewell); code != kLinkOk) return code;
@@ -81,7 +84,7 @@ std::int32_t CP04::SetLoaderBaudRate(std::int32_t rate) {
   const OperationScope scope(*this, "SetLoaderBaudRate");
   if (Connected == 0) return Finish(kLinkNotConnected);
   const link_rates::BaudDivisor divisor = link_rates::DivisorFor(rate);
-  if (const std::int32_t code = WriteByte(kCmdSetBaudRate); code != kLinkOk) return code;
+  if (const std::int32_t code = SendCommand(kCmdSetBaudRate); code != kLinkOk) return code;
   if (const std::int32_t code = SendHexByte(divisor.code); code != kLinkOk) return code;
   std::int32_t reply = 0;
   if (const std::int32_t code = ReadByte(reply); code != kLinkOk) return code;
@@ -97,7 +100,7 @@ std::int32_t CP04::SetLoaderBaudRate(std::int32_t rate) {
 std::int32_t CP04::Unlock() {
   const OperationScope scope(*this, "Unlock");
   if (Connected == 0) return Finish(kLinkNotConnected);
-  if (const std::int32_t code = WriteByte(kCmdUnlock); code != kLinkOk) return code;
+  if (const std::int32_t code = SendCommand(kCmdUnlock); code != kLinkOk) return code;
   std::int32_t reply = 0;
   if (const std::int32_t code = ReadByte(reply); code != kLinkOk) return code;
   if (reply != kAck) return Finish(kLinkRefused);
@@ -108,7 +111,7 @@ std::int32_t CP04::Unlock() {
 std::int32_t CP04::ReadIdentity(char (&text)[4]) {
   const OperationScope scope(*this, "ReadIdentity");
   if (Connected == 0) return Finish(kLinkNotConnected);
-  std::int32_t code = WriteByte(kCmdReadIdentity);
+  std::int32_t code = SendCommand(kCmdReadIdentity);
   for (std::size_t i = 0; i < 3 && code == kLinkOk; ++i) {
     std::int32_t value = 0;
     code = ReceiveHexByte(value, true);
@@ -132,14 +135,14 @@ std::int32_t CP04::CheckIdentity(char (&text)[4]) {
 std::int32_t CP04::ReadVariant(std::int32_t& variant) {
   const OperationScope scope(*this, "ReadVariant");
   if (Connected == 0) return Finish(kLinkNotConnected);
-  if (const std::int32_t code = WriteByte(kCmdReadVariant); code != kLinkOk) return code;
+  if (const std::int32_t code = SendCommand(kCmdReadVariant); code != kLinkOk) return code;
   return ReceiveHexByte(variant, true);
 }
 
 std::int32_t CP04::ReadDataByte(std::int32_t address, std::int32_t& value) {
   const OperationScope scope(*this, "ReadDataByte");
   if (Connected == 0) return Finish(kLinkNotConnected);
-  if (const std::int32_t code = WriteByte(kCmdReadDataByte); code != kLinkOk) return code;
+  if (const std::int32_t code = SendCommand(kCmdReadDataByte); code != kLinkOk) return code;
   if (const std::int32_t code = SendHexByte(static_cast<std::uint32_t>(address)); code != kLinkOk)
     return code;
   return ReceiveHexByte(value, true);
@@ -148,7 +151,7 @@ std::int32_t CP04::ReadDataByte(std::int32_t address, std::int32_t& value) {
 std::int32_t CP04::WriteDataByte(std::int32_t address, std::int32_t value) {
   const OperationScope scope(*this, "WriteDataByte", true);
   if (Connected == 0) return Finish(kLinkNotConnected);
-  if (const std::int32_t code = WriteByte(kCmdWriteDataByte); code != kLinkOk) return code;
+  if (const std::int32_t code = SendCommand(kCmdWriteDataByte); code != kLinkOk) return code;
   if (const std::int32_t code = SendHexByte(static_cast<std::uint32_t>(address)); code != kLinkOk)
     return code;
   if (const std::int32_t code = SendHexByte(static_cast<std::uint32_t>(value)); code != kLinkOk)
@@ -213,7 +216,7 @@ std::int32_t CP04::StartProgramming() {
   const OperationScope scope(*this, "StartProgramming");
   if (Connected == 0) return Finish(kLinkNotConnected);
   if (LoaderState != kLoaderUnlocked) return Finish(kLinkNotUnlocked);
-  if (const std::int32_t code = WriteByte(kCmdStartProgramming); code != kLinkOk) return code;
+  if (const std::int32_t code = SendCommand(kCmdStartProgramming); code != kLinkOk) return code;
   std::int32_t reply = 0;
   if (const std::int32_t code = ReadByte(reply); code != kLinkOk) return code;
   if (reply != kAck) return Finish(kLinkRefused);
@@ -225,7 +228,7 @@ std::int32_t CP04::EndProgramming() {
   const OperationScope scope(*this, "EndProgramming");
   if (Connected == 0) return Finish(kLinkNotConnected);
   if (LoaderState != kLoaderProgramming) return Finish(kLinkNotProgramming);
-  return WriteByte(kCmdEndProgramming);
+  return SendCommand(kCmdEndProgramming);
 }
 
 std::int32_t CP04::WriteProgramWord(std::uint32_t address, std::uint32_t data) {
@@ -246,7 +249,7 @@ std::int32_t CP04::ProgramWordExchange(std::uint32_t address, std::uint32_t data
   const std::uint32_t masked[] = {
       ((address / 256) ^ kHighMask) & 0xFF, ((address % 256) ^ kLowMask) & 0xFF,
       ((data / 256) ^ kHighMask) & 0xFF, ((data % 256) ^ kLowMask) & 0xFF};
-  if (const std::int32_t code = WriteByte(kCmdWriteProgramWord); code != kLinkOk) return code;
+  if (const std::int32_t code = SendCommand(kCmdWriteProgramWord); code != kLinkOk) return code;
   for (const std::uint32_t value : masked) {
     if (const std::int32_t code = SendHexByte(value); code != kLinkOk) return code;
   }
@@ -255,6 +258,19 @@ std::int32_t CP04::ProgramWordExchange(std::uint32_t address, std::uint32_t data
   if (reply == kAck) return Finish(kLinkOk);
   Purge();  // drops whatever else the refusing loader sends
   return Finish(kLinkRefused);
+}
+
+std::int32_t CP04::ExpectSilence() {
+  const OperationScope scope(*this, "ExpectSilence", true);
+  if (Connected == 0) return Finish(kLinkNotConnected);
+  // Long enough for the reply of a program word the link would be one
+  // behind on: its nine characters still on their way, its answer and two
+  // characters to spare, plus a millisecond for the tick counter's step.
+  constexpr std::uint32_t kQuietCharacters = 12;
+  constexpr std::uint32_t kBitsPerCharacter = 11;
+  const std::uint32_t rate = Settings.BaudRate;
+  Wait((kQuietCharacters * kBitsPerCharacter * 1000 + rate - 1) / rate + 1);
+  return InStep();
 }
 
 std::int32_t CP04::SendHexByte(std::uint32_t value) {

@@ -56,6 +56,10 @@ bool SerialTrace::WriteFile(platform::PortHandle port, const std::uint8_t* data,
   return ok;
 }
 
+bool SerialTrace::BytesWaiting(platform::PortHandle port, std::uint32_t& count) {
+  return serial_.BytesWaiting(port, count);
+}
+
 bool SerialTrace::CloseHandle(platform::PortHandle port) {
   return serial_.CloseHandle(port);
 }

@@ -2,6 +2,7 @@
 // The serial-port and timing calls the device link is written against. They
 // mirror the system calls of the Windows serial API one for one, so the link
 // reads the same on every platform; each platform supplies an implementation.
+// BytesWaiting is the one addition: what ClearCommError tells in cbInQue.
 
 #include <cstdint>
 
@@ -99,6 +100,8 @@ class SerialApi {
                         std::uint32_t& transferred) = 0;
   virtual bool WriteFile(PortHandle port, const std::uint8_t* data, std::uint32_t size,
                          std::uint32_t& transferred) = 0;
+  // How many received bytes wait to be read, without reading them or waiting.
+  virtual bool BytesWaiting(PortHandle port, std::uint32_t& count) = 0;
   virtual bool CloseHandle(PortHandle port) = 0;
   // The error code of the last call that failed on this object.
   virtual std::uint32_t GetLastError() = 0;

@@ -44,6 +44,12 @@ constexpr const char* kUsage =
     "  --give-up          answer the wake-up with 133\n"
     "  --refuse CMD       refuse command CMD (decimal)\n"
     "  --refuse-word N    refuse the Nth program word\n"
+    "  --stray-after-word N\n"
+    "                     after the Nth program word's 132, send another 132 unasked\n"
+    "  --drop-word N      neither store nor answer the Nth program word\n"
+    "  --refuse-data A    refuse writes to data byte A (decimal; 126 is the version major)\n"
+    "  --misstore-data A  acknowledge writes to data byte A but store the value's bits\n"
+    "                     inverted\n"
     "  --garbage          send junk instead of every answer byte\n"
     "  --silent-after N   fall silent after receiving N bytes\n"
     "  --unplug-after N   hang up the line after receiving N bytes\n"
@@ -126,6 +132,16 @@ std::optional<Options> Parse(int argc, char** argv) {
       const auto v = Number<std::size_t>(value);
       ok = v.has_value();
       o.faults.refused_program_word = v;
+    } else if (arg == "--stray-after-word" || arg == "--drop-word") {
+      const auto v = Number<std::size_t>(value);
+      ok = v && *v > 0;
+      (arg == "--drop-word" ? o.faults.dropped_program_word : o.faults.stray_after_program_word) =
+          v;
+    } else if (arg == "--refuse-data" || arg == "--misstore-data") {
+      const auto v = Number<std::uint8_t>(value);
+      ok = v.has_value();
+      (arg == "--refuse-data" ? o.faults.refused_data_address : o.faults.misstored_data_address) =
+          v;
     } else if (arg == "--silent-after") {
       const auto v = Number<std::size_t>(value);
       ok = v.has_value();

@@ -203,11 +203,13 @@ std::vector<std::uint8_t> LoaderDevice::Execute() {
       if (Refuses(command_)) return {kRefusal};
       return StartHexReply({data_[p[0]]});
     case kWriteDataByte:
-      if (Refuses(command_)) return {kRefusal};
-      data_[p[0]] = p[1];
+      if (Refuses(command_) || faults_.refused_data_address == p[0]) return {kRefusal};
+      data_[p[0]] =
+          faults_.misstored_data_address == p[0] ? static_cast<std::uint8_t>(~p[1]) : p[1];
       return {kAck};
     case kWriteProgramWord: {
       ++program_words_received_;
+      if (faults_.dropped_program_word == program_words_received_) return {};
       const std::size_t address = static_cast<std::size_t>(p[0] ^ kProgramHighMask) * 256 +
                                   static_cast<std::size_t>(p[1] ^ kProgramLowMask);
       const auto word =
@@ -217,7 +219,9 @@ std::vector<std::uint8_t> LoaderDevice::Execute() {
       const bool accepted =
           programming_ && address < kProgramWords && !refused_here && !Refuses(command_);
       if (accepted) program_[address] = word;
-      return Acknowledge(accepted);
+      std::vector<std::uint8_t> answer = Acknowledge(accepted);
+      if (faults_.stray_after_program_word == program_words_received_) answer.push_back(kAck);
+      return answer;
     }
     case kSetBaudRate: {
       const auto rate = RateForDivisor(p[0]);

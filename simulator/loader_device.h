@@ -70,6 +70,15 @@ struct Faults {
   // acknowledges and keeps its rate.
   bool other_byte_after_rate_ack = false;
   bool keeps_rate_after_ack = false;
+  // Program words counted from 1, as ProgramWordsReceived counts them: the
+  // Nth one's 132 is followed by another 132 nobody asked for; the Mth one
+  // is neither stored nor answered, as if its characters never made sense.
+  std::optional<std::size_t> stray_after_program_word{};
+  std::optional<std::size_t> dropped_program_word{};
+  // Writes to one data byte: refused (not stored), or acknowledged while
+  // the byte stores another value than the one sent (its bits inverted).
+  std::optional<std::uint8_t> refused_data_address{};
+  std::optional<std::uint8_t> misstored_data_address{};
 };
 
 enum class Direction { kToDevice, kFromDevice };

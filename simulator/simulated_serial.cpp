@@ -313,6 +313,20 @@ bool SimulatedSerial::ReadFile(platform::PortHandle handle, std::uint8_t* buffer
   return true;
 }
 
+bool SimulatedSerial::BytesWaiting(platform::PortHandle handle, std::uint32_t& count) {
+  ++calls_;
+  count = 0;
+  const Port* port = LivePort(handle);
+  if (port == nullptr) return false;
+  // What has arrived by now; bytes still on the line are not there yet.
+  const std::uint32_t now = clock_.Now();
+  for (const InFlight& byte : port->to_host) {
+    if (TicksUntil(byte.ready_at, now) > 0) break;
+    ++count;
+  }
+  return true;
+}
+
 bool SimulatedSerial::CloseHandle(platform::PortHandle handle) {
   ++calls_;
   const auto found = handles_.find(handle);

@@ -65,6 +65,7 @@ class SimulatedSerial final : public platform::SerialApi {
                 std::uint32_t& transferred) override;
   bool WriteFile(platform::PortHandle port, const std::uint8_t* data, std::uint32_t size,
                  std::uint32_t& transferred) override;
+  bool BytesWaiting(platform::PortHandle port, std::uint32_t& count) override;
   bool CloseHandle(platform::PortHandle port) override;
   std::uint32_t GetLastError() override { return last_error_; }
 

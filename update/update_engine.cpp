@@ -262,6 +262,8 @@ UpdateEngine::Verdict UpdateEngine::ProgramRow(std::int32_t index) {
   const DecodedRow decoded =
       DecodeRow(std::span<const char, kImageRowSize>(image_[index], kImageRowSize));
   if (decoded.kind == RowKind::End) {
+    // A reply left unread means the replies taken for the rows were not theirs.
+    if (link_.ExpectSilence() != kLinkOk) return LinkFailure();
     if (link_.WriteVersion(kInstalledMajor, kInstalledMinor) != kLinkOk) return LinkFailure();
     if (link_.EndProgramming() != kLinkOk) return LinkFailure();
     return AttemptEnd{.outcome = Outcome::Updated};

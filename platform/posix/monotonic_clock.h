@@ -1,6 +1,9 @@
 #pragma once
 // Milliseconds of CLOCK_MONOTONIC, truncated to 32 bits like the Windows
-// tick counter.
+// tick counter. SleepSince sleeps to the instant the counter reaches its
+// end, not for a number of milliseconds from now: a relative sleep starts
+// part way through a millisecond and overshoots the end by that part, which
+// ticks paced one after the other would add up.
 
 #include "platform/clock.h"
 
@@ -10,6 +13,7 @@ class MonotonicClock final : public Clock {
  public:
   std::uint32_t GetTickCount() override;
   void Sleep(std::uint32_t milliseconds) override;
+  void SleepSince(std::uint32_t start, std::uint32_t milliseconds) override;
 };
 
 }  // namespace platform::posix

@@ -387,6 +387,16 @@ bool PosixSerial::WriteFile(PortHandle handle, const std::uint8_t* data, std::ui
   return true;
 }
 
+bool PosixSerial::BytesWaiting(PortHandle handle, std::uint32_t& count) {
+  count = 0;
+  OpenPort* port = Find(handle);
+  if (port == nullptr) return Fail(kErrorInvalidHandle);
+  int waiting = 0;
+  if (ioctl(port->fd, TIOCINQ, &waiting) != 0) return FailErrno();
+  count = static_cast<std::uint32_t>(waiting);
+  return true;
+}
+
 bool PosixSerial::CloseHandle(PortHandle handle) {
   OpenPort* port = Find(handle);
   if (port == nullptr) return Fail(kErrorInvalidHandle);

@@ -163,6 +163,15 @@ bool Win32Serial::WriteFile(PortHandle port, const std::uint8_t* data, std::uint
   return Check(ok);
 }
 
+bool Win32Serial::BytesWaiting(PortHandle port, std::uint32_t& count) {
+  count = 0;
+  DWORD errors = 0;
+  COMSTAT status{};
+  if (!Check(::ClearCommError(ToHandle(port), &errors, &status) != FALSE)) return false;
+  count = status.cbInQue;
+  return true;
+}
+
 bool Win32Serial::CloseHandle(PortHandle port) {
   return Check(::CloseHandle(ToHandle(port)) != FALSE);
 }

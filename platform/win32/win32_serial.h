@@ -20,6 +20,7 @@ class Win32Serial final : public SerialApi {
                 std::uint32_t& transferred) override;
   bool WriteFile(PortHandle port, const std::uint8_t* data, std::uint32_t size,
                  std::uint32_t& transferred) override;
+  bool BytesWaiting(PortHandle port, std::uint32_t& count) override;
   bool CloseHandle(PortHandle port) override;
   std::uint32_t GetLastError() override { return last_error_; }
 

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "link/result_names.h"
 #include "tests/link/link_fixture.h"
 
 namespace {
@@ -409,6 +410,96 @@ TEST_F(LinkTest, AfterTheAdapterIsPulledOutAndBackTheLinkConnectsAgain) {
 
   serial.PlugIn(kDeviceCom);
   EXPECT_EQ(link.Connect(1), kLinkOk);
+}
+
+// The loader answers each command with its own bytes and nothing more: a
+// byte waiting when a command is to go would be taken for that command's
+// reply. No command goes then, each fails at its own operation, and the
+// byte stays where it is for the next to find.
+TEST_F(LinkTest, NoCommandGoesWhileAByteWaits) {
+  device->faults().stray_after_program_word = 1;
+  ConnectForProgramming();
+  ASSERT_EQ(link.WriteProgramWord(48, 1), kLinkOk);
+  link.Wait(5);  // the byte sent unasked arrives
+  const std::vector<Operation> operations = {
+      {"Unlock", [](CP04& l) { return l.Unlock(); }},
+      {"CheckIdentity", [](CP04& l) { return l.CheckIdentity(); }},
+      {"ReadVariant",
+       [](CP04& l) {
+         std::int32_t v = 0;
+         return l.ReadVariant(v);
+       }},
+      {"ReadVersion",
+       [](CP04& l) {
+         unsigned a = 0, b = 0;
+         return l.ReadVersion(a, b);
+       }},
+      {"WriteVersion", [](CP04& l) { return l.WriteVersion(3, 5); }},
+      {"WriteDataByte", [](CP04& l) { return l.WriteDataByte(1, 2); }},
+      {"EndProgramming", [](CP04& l) { return l.EndProgramming(); }},
+      {"WriteProgramWord", [](CP04& l) { return l.WriteProgramWord(49, 2); }},
+      {"SetLoaderBaudRate", [](CP04& l) { return l.SetLoaderBaudRate(115200); }},
+      {"ExpectSilence", [](CP04& l) { return l.ExpectSilence(); }},
+  };
+  device->ClearLog();
+  link.SetImageRow(7);
+  for (const auto& [name, operation] : operations) {
+    EXPECT_EQ(operation(link), kLinkRepliesOutOfStep) << name;
+    EXPECT_STREQ(link.Operation().name, name);
+  }
+  EXPECT_EQ(ToDevice(), "");
+  EXPECT_EQ(link.GetSettings().BaudRate, 9600u);
+  EXPECT_EQ(link.GetLoaderState(), kLoaderProgramming);
+  EXPECT_STREQ(ResultName(kLinkRepliesOutOfStep),
+               "a byte came from the device unasked: its replies no longer match the commands");
+}
+
+// After the last row the loader owes nothing. ExpectSilence lets a few
+// character times pass at the line's rate, then wants the input empty: a
+// reply the link is one behind on, or a byte sent unasked, shows there.
+TEST_F(LinkTest, ExpectSilenceFindsAByteThatCameAfterTheLastReply) {
+  for (const std::uint32_t rate : {9600u, 115200u, 256000u}) {
+    SCOPED_TRACE(rate);
+    UseDevice({});
+    link.Close();
+    ConnectForProgramming();
+    if (rate != 9600) {
+      ASSERT_EQ(link.ChangeLineRate(static_cast<std::int32_t>(rate), 1), kLinkOk);
+      ASSERT_EQ(link.GetSettings().BaudRate, rate);
+    }
+    ASSERT_EQ(link.WriteProgramWord(48, 1), kLinkOk);
+    const std::uint32_t start = clock.Now();
+    EXPECT_EQ(link.ExpectSilence(), kLinkOk);
+    // Twelve characters at the rate: 13.75 ms at 9600, under 2 ms above.
+    EXPECT_GE(Elapsed(start), rate == 9600 ? 14u : 1u);
+    EXPECT_LE(Elapsed(start), rate == 9600 ? 17u : 4u);
+
+    device->faults().stray_after_program_word = device->ProgramWordsReceived() + 1;
+    device->ClearLog();
+    ASSERT_EQ(link.WriteProgramWord(49, 2), kLinkOk);  // its 132 read at once, the stray behind it
+    EXPECT_EQ(link.ExpectSilence(), kLinkRepliesOutOfStep);
+    EXPECT_STREQ(link.Operation().name, "ExpectSilence");
+    EXPECT_EQ(FromDevice(), "\x84\x84");
+    EXPECT_EQ(ToDevice().size(), 9u);  // nothing after the word
+  }
+}
+
+// Bytes a failed session left unread do not keep the loader from being
+// taken back to 9600 and told to leave, so that it answers the next run.
+TEST_F(LinkTest, DisconnectTakesTheLoaderBackEvenWithAByteLeftUnread) {
+  device->faults().stray_after_program_word = 1;
+  ConnectForProgramming();
+  ASSERT_EQ(link.ChangeLineRate(115200, 1), kLinkOk);
+  ASSERT_EQ(link.WriteProgramWord(48, 1), kLinkOk);
+  ASSERT_EQ(link.ExpectSilence(), kLinkRepliesOutOfStep);
+  device->ClearLog();
+  EXPECT_EQ(link.Disconnect(), kLinkOk);
+  EXPECT_EQ(ToDevice(),
+            "\x9E"
+            "81\x04");
+  EXPECT_EQ(device->BaudRate(), 9600u);
+  EXPECT_FALSE(device->Awake());
+  EXPECT_FALSE(link.IsOpen());
 }
 
 TEST(HexPairValueTest, DecodesDigitsWithoutChecking) {

@@ -11,8 +11,11 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
+#include <vector>
 
 #include "link/Com_p04.h"
 #include "platform/posix/monotonic_clock.h"
@@ -120,11 +123,63 @@ TEST_F(PosixSerialTest, SettingsAndBytesReachTheOtherEndAndTheOldSettingsComeBac
   EXPECT_EQ(after.c_cflag, before.c_cflag);
 }
 
+// What the device sent and the program has not read yet, counted without
+// taking it: the link looks before each command.
+TEST_F(PosixSerialTest, BytesWaitingCountsWhatArrivedWithoutReadingIt) {
+  const platform::PortHandle handle = serial.CreateFileA("\\\\.\\COM5");
+  ASSERT_NE(handle, platform::kInvalidHandle);
+  platform::Dcb raw{};  // the line as the link sets it: raw, not a line at a time
+  ASSERT_TRUE(serial.GetCommState(handle, raw));
+  raw.BaudRate = 9600;
+  raw.Parity = platform::kEvenParity;
+  ASSERT_TRUE(serial.SetCommState(handle, raw));
+  std::uint32_t count = 99;
+  EXPECT_TRUE(serial.BytesWaiting(handle, count));
+  EXPECT_EQ(count, 0u);
+  const std::uint8_t sent[] = {0x84, 0x84};
+  ASSERT_EQ(write(device_, sent, sizeof sent), 2);
+  pollfd ready{static_cast<int>(handle), POLLIN, 0};
+  ASSERT_EQ(poll(&ready, 1, 2000), 1);
+  EXPECT_TRUE(serial.BytesWaiting(handle, count));
+  EXPECT_EQ(count, 2u);
+  std::uint8_t byte = 0;
+  std::uint32_t read_count = 0;
+  ASSERT_TRUE(serial.ReadFile(handle, &byte, 1, read_count));
+  EXPECT_TRUE(serial.BytesWaiting(handle, count));
+  EXPECT_EQ(count, 1u);
+  EXPECT_TRUE(serial.CloseHandle(handle));
+  EXPECT_FALSE(serial.BytesWaiting(handle, count));
+  EXPECT_EQ(serial.GetLastError(), platform::kErrorInvalidHandle);
+}
+
 TEST(MonotonicClockTest, SleepLetsTheTicksPass) {
   platform::posix::MonotonicClock clock;
   const std::uint32_t start = clock.GetTickCount();
   clock.Sleep(30);
   EXPECT_GE(clock.GetTickCount() - start, 30u);
+}
+
+// A wait from a tick read part way through a millisecond ends as the
+// counter reaches its end, as reading the counter in a loop did, not that
+// part of a millisecond later, as a sleep for the whole milliseconds from
+// now would (half a millisecond on average, for each data byte's pause).
+TEST(MonotonicClockTest, SleepSinceEndsAsTheCounterReachesItsEnd) {
+  platform::posix::MonotonicClock clock;
+  std::vector<long> past_the_tick_us;
+  for (int run = 0; run < 21; ++run) {
+    // Starts spread over the millisecond.
+    const timespec phase{0, (run * 47 % 21) * 45'000L};
+    nanosleep(&phase, nullptr);
+    const std::uint32_t start = clock.GetTickCount();
+    clock.SleepSince(start, 3);
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    EXPECT_GE(clock.GetTickCount() - start, 3u);
+    past_the_tick_us.push_back(now.tv_nsec % 1'000'000 / 1000);
+  }
+  std::sort(past_the_tick_us.begin(), past_the_tick_us.end());
+  // Half a millisecond with a relative sleep; the wake-up's latency with this one.
+  EXPECT_LT(past_the_tick_us[past_the_tick_us.size() / 2], 300);
 }
 
 }  // namespace

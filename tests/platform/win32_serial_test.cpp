@@ -25,6 +25,14 @@ TEST(Win32SerialTest, CallsOnABadHandleFailWithTheirErrorCode) {
   EXPECT_EQ(serial.GetLastError(), platform::kErrorInvalidHandle);
 }
 
+TEST(Win32SerialTest, BytesWaitingOnABadHandleFailsWithItsErrorCode) {
+  platform::win32::Win32Serial serial;
+  std::uint32_t count = 99;
+  EXPECT_FALSE(serial.BytesWaiting(platform::kInvalidHandle, count));
+  EXPECT_EQ(serial.GetLastError(), platform::kErrorInvalidHandle);
+  EXPECT_EQ(count, 0u);
+}
+
 TEST(Win32SerialTest, SleepLetsTheTicksPass) {
   platform::win32::TickClock clock;
   const std::uint32_t start = clock.GetTickCount();

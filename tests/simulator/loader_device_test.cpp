@@ -175,6 +175,49 @@ TEST(LoaderDeviceTest, InjectedFaultsFire) {
   EXPECT_EQ(Exchange(loses_one_out, "\x84\x84"), "1");
 }
 
+// The faults that put replies out of step with the commands, and those of
+// one data byte: each changes the exchange it is set for and no other.
+TEST(LoaderDeviceTest, OutOfStepAndDataByteFaultsFire) {
+  LoaderDevice device = AwakeDevice({.version_major = 2, .version_minor = 4});
+  device.faults().stray_after_program_word = 1;
+  device.faults().dropped_program_word = 2;
+  device.faults().refused_data_address = sim::kVersionMajorAddress;
+  device.faults().misstored_data_address = sim::kVersionMinorAddress;
+  EXPECT_EQ(Exchange(device, "\x83\x90"), "\x84\x84");
+  EXPECT_EQ(Exchange(device,
+                     "\x8D"
+                     "6DA26DD2"),
+            "\x84\x84");  // the word's 132, then one unasked
+  EXPECT_EQ(Exchange(device,
+                     "\x8D"
+                     "6DA36DD2"),
+            "");
+  EXPECT_EQ(Exchange(device,
+                     "\x8D"
+                     "6DA06DD2"),
+            "\x84");
+  EXPECT_EQ(device.program()[0x70], 0);
+  EXPECT_EQ(device.program()[0x71], sim::kErasedWord);
+  EXPECT_EQ(device.program()[0x72], 0);
+  EXPECT_EQ(device.ProgramWordsReceived(), 3u);
+
+  EXPECT_EQ(Exchange(device,
+                     "\x8B"
+                     "7E03"),
+            "\x15");
+  EXPECT_EQ(Exchange(device,
+                     "\x8B"
+                     "7F05"),
+            "\x84");
+  EXPECT_EQ(Exchange(device,
+                     "\x8B"
+                     "10AA"),
+            "\x84");
+  EXPECT_EQ(device.data()[sim::kVersionMajorAddress], 2);
+  EXPECT_EQ(device.data()[sim::kVersionMinorAddress], 0xFA);  // acknowledged, yet not 5
+  EXPECT_EQ(device.data()[0x10], 0xAA);
+}
+
 TEST(LoaderDeviceTest, LogsAndDumpsWhatHappened) {
   LoaderDevice device = AwakeDevice();
   std::ostringstream log;

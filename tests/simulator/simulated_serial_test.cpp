@@ -123,6 +123,27 @@ TEST_F(SimulatedSerialTest, PurgeDropsWhatArrivedButNotWhatIsStillOnTheLine) {
   EXPECT_EQ(Read(port), -1);
 }
 
+TEST_F(SimulatedSerialTest, BytesWaitingCountsWhatArrivedWithoutTakingIt) {
+  const platform::PortHandle port = OpenLine();
+  std::uint32_t count = 99;
+  EXPECT_TRUE(serial.BytesWaiting(port, count));
+  EXPECT_EQ(count, 0u);
+  Send(port, sim::kWakeUp);
+  Send(port, sim::kUnlock);  // 129 and 132, one byte time apart
+  EXPECT_TRUE(serial.BytesWaiting(port, count));
+  EXPECT_EQ(count, 0u);  // both still on the line
+  clock.Advance(10);
+  EXPECT_TRUE(serial.BytesWaiting(port, count));
+  EXPECT_EQ(count, 2u);
+  EXPECT_EQ(Read(port), sim::kReady);
+  EXPECT_TRUE(serial.BytesWaiting(port, count));
+  EXPECT_EQ(count, 1u);
+
+  serial.Unplug(3);
+  EXPECT_FALSE(serial.BytesWaiting(port, count));
+  EXPECT_EQ(serial.GetLastError(), platform::kErrorGenFailure);
+}
+
 TEST_F(SimulatedSerialTest, APulledOutAdapterFailsItsHandleAndItsOpensUntilPluggedBack) {
   const platform::PortHandle port = OpenLine();
   serial.UnplugAfterBytes(3, 2);

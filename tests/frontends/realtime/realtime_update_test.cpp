@@ -223,6 +223,50 @@ TEST_F(RealTimeTest, AdapterPulledOutWhileProgrammingThenSecondRunSucceeds) {
   EXPECT_EQ(after.data, expected.data);
 }
 
+// A byte the device sends unasked, then a fault the shifted replies would
+// hide, over the real serial layer: the run ends as a transmission failure
+// and the device keeps its old version (no byte of the stamp), so that the
+// next run updates it again.
+TEST_F(RealTimeTest, AByteUnaskedThenAHiddenFaultEndWithoutTheStamp) {
+  const struct {
+    const char* label;
+    std::vector<std::string> faults;
+    std::vector<std::string> mode;
+  } cases[] = {
+      {"a word dropped, 9600", {"--stray-after-word", "300", "--drop-word", "900"}, {}},
+      {"the major refused, --fast",
+       {"--stray-after-word", "2420", "--refuse-data", "126"},
+       {"--fast"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::vector<std::string> device_options{"--version", "2.4", "--turnaround", "1"};
+    device_options.insert(device_options.end(), c.faults.begin(), c.faults.end());
+    auto device = StartDevice(13, device_options);
+    std::vector<std::string> options{"--port", "COM13", "--no"};
+    options.insert(options.end(), c.mode.begin(), c.mode.end());
+    auto run = StartProgram(options);
+    EXPECT_EQ(run->Wait(kRunLimit), kExitTransmissionFailure) << run->Output();
+    const DeviceMemories after = StopAndDump(*device, 13);
+    EXPECT_EQ(after.data[sim::kVersionMajorAddress], 2);
+    EXPECT_EQ(after.data[sim::kVersionMinorAddress], 4);
+  }
+}
+
+// --misstore-data: the device acknowledges the version major and keeps
+// another value, which only reading it back can tell (the exit status is
+// not looked at here).
+TEST_F(RealTimeTest, ADataByteStoredOtherwiseIsAcknowledged) {
+  auto device =
+      StartDevice(14, {"--version", "2.4", "--turnaround", "1", "--misstore-data", "126"});
+  auto run = StartProgram({"--port", "COM14", "--no", "--fast"});
+  EXPECT_TRUE(run->Wait(kRunLimit).has_value()) << run->Output();
+  const DeviceMemories after = StopAndDump(*device, 14);
+  EXPECT_EQ(after.data[sim::kVersionMajorAddress], static_cast<std::uint8_t>(~kInstalledMajor));
+  EXPECT_EQ(after.data[sim::kVersionMinorAddress], kInstalledMinor);
+  EXPECT_EQ(after.program, Expected("firmware_a.hex", {}).program);
+}
+
 // SIGTERM while the rows go out: the run ends as quit, saying the device
 // now holds part of the image, and the attempt is in the history as quit.
 TEST_F(RealTimeTest, SignalWhileProgrammingSaysTheImageIsPartial) {
