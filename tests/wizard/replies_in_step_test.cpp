@@ -13,9 +13,9 @@
 
 #include "link/result_names.h"
 #include "testkit/update_fixture.h"
-#include "wizard/outcome_table.h"
+#include "update/outcome_table.h"
 #include "wizard/text_catalogue.h"
-#include "wizard/update_observer.h"
+#include "update/update_listener.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ TEST(RepliesInStepTest, ACleanLineCarriesTheSameBytes) {
     kst_test::HeadlessWizard w;
     sim::LoaderDevice& device = w.AddDeviceOnAdapter({.version_major = 2, .version_minor = 4});
     TFormMj& form = kst_test::StartAndConnect(w, {.programming_rate = c.rate});
-    ASSERT_TRUE(kst_test::RunUpdate(w, form));
+    ASSERT_TRUE(kst_test::RunUntilAttemptEnds(w, form));
     ASSERT_EQ(form.Step, step::kResult);
     ASSERT_TRUE(w.backend.Click(form.ButtonPrecedant));  // the leave
     EXPECT_EQ(device.BytesInLog(sim::Direction::kToDevice).size(), c.to_device);
@@ -60,10 +60,9 @@ TEST(RepliesInStepTest, ACleanLineCarriesTheSameBytes) {
   }
 }
 
-class EndingRecorder final : public UpdateObserver {
+class EndingRecorder final : public UpdateListener {
  public:
-  void AttemptStarted(const AttemptStart&) override {}
-  void AttemptEnded(const AttemptEnd& end) override { endings.push_back(end); }
+  void Ended(const AttemptEnd& end) override { endings.push_back(end); }
   std::vector<AttemptEnd> endings;
 };
 
@@ -96,9 +95,9 @@ TEST_P(OutOfStepTest, EndsAsATransmissionFailureWithoutTheStampAndTheRetryUpdate
   device.faults() = c.faults;
   w.backend.SetDialogHandler([](const forms::DialogRequest&) { return ModalResult::Yes; });
   TFormMj& form = w.Start({.programming_rate = rate});
-  form.AddUpdateObserver(recorder);
+  form.AddUpdateListener(recorder);
   for (int step = 1; step <= 6; ++step) ASSERT_TRUE(w.backend.Click(form.ButtonSuivant));
-  ASSERT_TRUE(kst_test::RunUpdate(w, form));
+  ASSERT_TRUE(kst_test::RunUntilAttemptEnds(w, form));
 
   ASSERT_EQ(recorder.endings.size(), 1u);
   const AttemptEnd& end = recorder.endings[0];
@@ -114,7 +113,7 @@ TEST_P(OutOfStepTest, EndsAsATransmissionFailureWithoutTheStampAndTheRetryUpdate
 
   device.faults() = {};
   ASSERT_TRUE(w.backend.Click(form.ButtonSuivant));  // Connection
-  ASSERT_TRUE(kst_test::RunUpdate(w, form));
+  ASSERT_TRUE(kst_test::RunUntilAttemptEnds(w, form));
   EXPECT_EQ(form.Step, step::kResult);
   ASSERT_EQ(recorder.endings.size(), 2u);
   EXPECT_EQ(recorder.endings[1].outcome, Outcome::Updated);
