@@ -30,14 +30,14 @@ bool TakesNoValue(std::string_view name) {
   for (const std::string_view option :
        {"--terminal", "--help", "-h", "--yes", "--no", "--fast", "--reinstall", "--info",
         "--history", "--no-history", "--all-adapters", "--json", "--quiet", "--version",
-        "--list-ports", "--plain"}) {
+        "--list-ports", "--plain", "--verify"}) {
     if (name == option) return true;
   }
   return false;
 }
 
 // Options that cannot go together: the second would be ignored or undo the first.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 21> kExclusive = {{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 23> kExclusive = {{
     {"--yes", "--no"},
     {"--history", "--info"},
     {"--history", "--port"},
@@ -48,6 +48,8 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 21> kExclusi
     {"--history", "--reinstall"},
     {"--history", "--trace"},
     {"--history", "--no-history"},
+    {"--history", "--verify"},
+    {"--info", "--verify"},
     {"--info", "--yes"},
     {"--info", "--no"},
     {"--info", "--fast"},
@@ -120,6 +122,11 @@ std::string Usage(bool terminal) {
       "  --baud RATE       the same at RATE: 4800, 9600, 14400, 19200, 38400, 56000,\n"
       "                    57600, 115200, 128000 or 256000\n"
       "  --reinstall       also program a device that already has 3.5\n"
+      "  --verify          read back every data byte the image wrote before the\n"
+      "                    version stamp, and the stamp after it; a difference ends\n"
+      "                    the update without the stamp. The loader cannot read its\n"
+      "                    program memory: --verify proves the data memory and the\n"
+      "                    stamp, not the program words\n"
       "  --trace FILE      append every byte to and from the device to FILE\n"
       "  --info            with --port: show the device and what the wizard would do,\n"
       "                    and stop\n"
@@ -143,6 +150,7 @@ std::string Usage(bool terminal) {
       "   3  transmission failure\n"
       "   4  the device did not answer within the power-on wait, or its port could\n"
       "      not be opened\n"
+      "   5  --verify: the device holds other data than was written (no stamp)\n"
       "  10  refused: not the right device\n"
       "  11  refused: serial number out of range\n"
       "  12  refused: already updated, or a newer version installed\n"
@@ -230,6 +238,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, bool terminal) {
       result.front_end.terminal = true;
     } else if (word == "--reinstall") {
       result.update.reinstall = true;
+    } else if (word == "--verify") {
+      result.update.verify = true;
     } else if (word == "--trace") {
       result.trace = text;
       if (result.trace.empty()) result.error = "--trace takes a file name";

@@ -89,6 +89,8 @@ void WizardDriver::Ended(const AttemptEnd& end) {
   status_ = RowOf(end.outcome).exit_status;
   if (end.outcome == Outcome::LinkFailure) {
     failure_line_ = FailureLine(end) + "\n";
+  } else if (end.outcome == Outcome::VerifyFailed && end.mismatch) {
+    failure_line_ = "Verify: " + MismatchLine(*end.mismatch) + "\n";
   } else if (end.outcome == Outcome::PowerOnTimeout) {
     // Said before the box, which can only guess at a cable or the power.
     std::string lines;
@@ -96,5 +98,5 @@ void WizardDriver::Ended(const AttemptEnd& end) {
     if (!end.port_advice.empty()) lines += end.port_advice + "\n";
     errors_ << lines << std::flush;
   }
-  if (LeftPartialImage(end)) errors_ << PartialImageLine() << "\n";
+  if (LeftPartialImage(end)) errors_ << PartialImageLine(end) << "\n";
 }

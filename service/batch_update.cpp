@@ -95,7 +95,7 @@ int RunBatch(const std::vector<BatchPort>& ports, const BatchSettings& settings,
       ends[index] = RunAttempt(engine, port.clock, port.port, settings.interrupted);
     }
     if (LeftPartialImage(ends[index]))
-      port_errors << "COM" << port.port << ": " << PartialImageLine() << "\n";
+      port_errors << "COM" << port.port << ": " << PartialImageLine(ends[index]) << "\n";
     const std::lock_guard<std::mutex> guard(errors_lock);
     std::istringstream lines(port_errors.str());
     for (std::string line; std::getline(lines, line);) {

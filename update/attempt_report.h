@@ -14,7 +14,12 @@
 // failed and why, for a transmission failure or a port that would not open.
 std::string FailureLine(const AttemptEnd& end);
 
-// "updated", "refused: ...", "transmission failure: WriteProgramWord, row 4: ...".
+// "data byte 18: wrote 0x34, read 0x56": where --verify found the device
+// holding another value than written.
+std::string MismatchLine(const VerifyMismatch& mismatch);
+
+// "updated", "refused: ...", "transmission failure: WriteProgramWord, row 4: ...",
+// "verify failed: data byte 18: ...".
 std::string AttemptWords(const AttemptEnd& end);
 
 // Ten digits with leading zeros; empty when the serial number was not read.
@@ -23,5 +28,7 @@ std::string SerialNumberText(const std::optional<std::uint32_t>& serial);
 // The attempt was cut short once the loader had started taking the image:
 // the device holds neither its old firmware nor the new.
 bool LeftPartialImage(const AttemptEnd& end);
-// What to tell the user then, as a sentence.
-std::string PartialImageLine();
+// What to tell the user then, with what to run next: a plain run when the
+// device read an older version, --reinstall when it already read this one
+// (a plain run would refuse it as already updated).
+std::string PartialImageLine(const AttemptEnd& end);

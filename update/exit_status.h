@@ -9,6 +9,7 @@ inline constexpr int kExitQuit = 1;
 inline constexpr int kExitStartUpError = 2;  // bad command line, or the program's error box
 inline constexpr int kExitTransmissionFailure = 3;
 inline constexpr int kExitPowerOnTimeout = 4;
+inline constexpr int kExitVerifyFailed = 5;  // --verify: the device holds other data than written
 inline constexpr int kExitWrongDevice = 10;
 inline constexpr int kExitSerialNumber = 11;
 inline constexpr int kExitNotOlder = 12;  // already updated, or a newer version installed

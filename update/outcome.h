@@ -21,7 +21,22 @@ enum class Outcome {
   PowerOnTimeout,  // no answer within the power-on wait, or a port that would not open
   LinkFailure,     // an exchange failed, or the image asked for what may not be written
   CutShort,        // the user cancelled or quit, or the program was ended, before an outcome
-  Accepted,  // the device check let the device through, and nothing was to be written (--info)
+  Accepted,      // the device check let the device through, and nothing was to be written (--info)
+  VerifyFailed,  // --verify: the device holds another value than the image or the stamp wrote
+};
+
+// --verify: the first data byte the device holds otherwise than written.
+struct VerifyMismatch {
+  std::int32_t address = 0;
+  std::int32_t expected = 0;
+  std::int32_t read = 0;
+};
+
+// The version the device holds once the attempt is over, as far as it is known.
+struct VersionAfter {
+  std::uint32_t major = 0;
+  std::uint32_t minor = 0;
+  bool read = false;  // read back from the device (--verify), not only written
 };
 
 // What the device check read in this attempt; what it did not read is empty.
@@ -50,6 +65,12 @@ struct AttemptEnd {
   // PowerOnTimeout: what the system tells of what stood in the way (a port
   // that would not open, a program holding it), one line or several.
   std::string port_advice{};
+  // VerifyFailed: where the device differs from what was written.
+  std::optional<VerifyMismatch> mismatch{};
+  // Updated: the version stamped; with --verify, as read back.
+  std::optional<VersionAfter> version_after{};
+  // --verify: the data bytes read back and found as written.
+  std::int32_t data_bytes_verified = 0;
 
   // A power-on wait that ended on a port that would not open, rather than
   // on a device that never answered.

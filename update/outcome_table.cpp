@@ -21,8 +21,9 @@ constexpr std::array kRows{
                "power-on time-out"},
     OutcomeRow{Outcome::LinkFailure, "transmission-failure", kExitTransmissionFailure, false,
                "transmission failure"},
-    OutcomeRow{Outcome::CutShort, "cut-short", kExitQuit, false, "quit"},
+    OutcomeRow{Outcome::CutShort, "cut-short", kExitQuit, false, "cut-short"},
     OutcomeRow{Outcome::Accepted, "accepted", kExitUpdated, false, "accepted"},
+    OutcomeRow{Outcome::VerifyFailed, "verify-failed", kExitVerifyFailed, false, "verify failed"},
 };
 
 }  // namespace

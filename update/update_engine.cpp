@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "link/loader_map.h"
 #include "link/result_names.h"
 #include "update/device_check.h"
 #include "update/pace.h"
@@ -36,6 +37,9 @@ Pace UpdateEngine::BeginAttempt(std::int32_t port) {
   check_stage_ = check_stage::kIdentity;
   next_row_ = 0;
   line_rate_ = 0;
+  written_data_.fill(-1);
+  verify_next_ = 0;
+  data_bytes_verified_ = 0;
   first_refusal_.reset();
   ending_.reset();
   link_.SetPort(port);
@@ -52,6 +56,8 @@ Pace UpdateEngine::Step() {
       return plan_.scope == EnginePlan::Scope::Inspect ? InspectStep() : CheckStep();
     case Phase::Programming:
       return ProgrammingStep();
+    case Phase::Verifying:
+      return VerifyStep();
     case Phase::Idle:
     case Phase::Over:
       break;
@@ -73,6 +79,7 @@ Pace UpdateEngine::Finish(AttemptEnd end) {
   end.line_rate = line_rate_;
   end.port_rate = link_.IsOpen() ? link_.GetSettings().BaudRate : 0;
   end.loader_state = link_.GetLoaderState();
+  end.data_bytes_verified = data_bytes_verified_;
   if (end.outcome == Outcome::PowerOnTimeout && plan_.port_advice) {
     // A port that opened may still be read by another program: the system is asked then too.
     end.port_advice = plan_.port_advice(
@@ -264,9 +271,9 @@ UpdateEngine::Verdict UpdateEngine::ProgramRow(std::int32_t index) {
   if (decoded.kind == RowKind::End) {
     // A reply left unread means the replies taken for the rows were not theirs.
     if (link_.ExpectSilence() != kLinkOk) return LinkFailure();
-    if (link_.WriteVersion(kInstalledMajor, kInstalledMinor) != kLinkOk) return LinkFailure();
-    if (link_.EndProgramming() != kLinkOk) return LinkFailure();
-    return AttemptEnd{.outcome = Outcome::Updated};
+    if (!options_.verify) return Stamp();
+    phase_ = Phase::Verifying;
+    return std::nullopt;
   }
   for (std::size_t k = 0; k < decoded.write_count; ++k) {
     const RowWrite& write = decoded.writes[k];
@@ -275,6 +282,8 @@ UpdateEngine::Verdict UpdateEngine::ProgramRow(std::int32_t index) {
                                   : link_.WriteDataByte(static_cast<std::int32_t>(write.address),
                                                         static_cast<std::int32_t>(write.value));
     if (code != kLinkOk) return LinkFailure();
+    if (write.memory == RowWrite::Memory::Data && write.address < written_data_.size())
+      written_data_[write.address] = static_cast<std::int16_t>(write.value & 0xFF);
   }
   // Refused as the link refuses a program word out of its range.
   if (decoded.refused)
@@ -291,6 +300,50 @@ Pace UpdateEngine::ProgrammingStep() {
     const std::int32_t index = next_row_++;
     Tell([&](UpdateListener& l) { l.RowStarting(index, row_count_); });
     if (Verdict end = ProgramRow(index)) return Finish(*end);
+    if (phase_ != Phase::Programming) return Pace{.next_ms = 0};  // the read-back, at once
   } while (back_to_back && clock_.GetTickCount() - slice_start < kBackToBackSliceMs);
   return Pace{.next_ms = back_to_back ? 0 : kRowTickMs};
+}
+
+// The end of programming.
+
+AttemptEnd UpdateEngine::Stamp() {
+  if (link_.WriteVersion(kInstalledMajor, kInstalledMinor) != kLinkOk) return LinkFailure();
+  VersionAfter after{.major = kInstalledMajor, .minor = kInstalledMinor};
+  if (options_.verify) {
+    unsigned major = 0;
+    unsigned minor = 0;
+    if (link_.ReadVersion(major, minor) != kLinkOk) return LinkFailure();
+    // The minor is written first: a difference there is the first one.
+    const auto differs = [](std::int32_t address, std::int32_t expected, unsigned read) {
+      return AttemptEnd{
+          .outcome = Outcome::VerifyFailed,
+          .mismatch = VerifyMismatch{
+              .address = address, .expected = expected, .read = static_cast<std::int32_t>(read)}};
+    };
+    if (minor != kInstalledMinor) return differs(loader::kVersionMinorAddress, kInstalledMinor, minor);
+    if (major != kInstalledMajor) return differs(loader::kVersionMajorAddress, kInstalledMajor, major);
+    after = VersionAfter{.major = major, .minor = minor, .read = true};
+  }
+  if (link_.EndProgramming() != kLinkOk) return LinkFailure();
+  return AttemptEnd{.outcome = Outcome::Updated, .version_after = after};
+}
+
+// The read-back (--verify): every data byte the image wrote, in slices.
+Pace UpdateEngine::VerifyStep() {
+  const std::uint32_t slice_start = clock_.GetTickCount();
+  while (verify_next_ < static_cast<std::int32_t>(written_data_.size())) {
+    const std::int32_t address = verify_next_++;
+    const std::int32_t expected = written_data_[static_cast<std::size_t>(address)];
+    if (expected < 0) continue;
+    std::int32_t read = 0;
+    if (link_.ReadDataByte(address, read) != kLinkOk) return Finish(LinkFailure());
+    if (read != expected)
+      return Finish(AttemptEnd{
+          .outcome = Outcome::VerifyFailed,
+          .mismatch = VerifyMismatch{.address = address, .expected = expected, .read = read}});
+    ++data_bytes_verified_;
+    if (clock_.GetTickCount() - slice_start >= kBackToBackSliceMs) return Pace{.next_ms = 0};
+  }
+  return Finish(Stamp());
 }

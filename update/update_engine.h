@@ -7,6 +7,7 @@
 // thread and no screen. What the attempt read, and how it ended, stay with
 // the engine until the next attempt begins.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -59,7 +60,8 @@ class UpdateEngine {
   // at once when the options say so, since waiting cannot change that.
   Pace BeginAttempt(std::int32_t port);
   // The next piece of the attempt: a wake-up attempt, a stage of the check,
-  // an image row (a slice of rows back to back at a faster rate).
+  // an image row (a slice of rows back to back at a faster rate), with
+  // --verify a slice of the read-back.
   Pace Step();
   // Ends an attempt under way as cut short; the link is left as it is.
   void CutShort();
@@ -80,13 +82,14 @@ class UpdateEngine {
   const std::optional<AttemptEnd>& Ending() const { return ending_; }
 
  private:
-  enum class Phase { Idle, PowerOn, Check, Programming, Over };
+  enum class Phase { Idle, PowerOn, Check, Programming, Verifying, Over };
   using Verdict = std::optional<AttemptEnd>;  // empty: passed
 
   Pace PowerOnStep();
   Pace CheckStep();
   Pace InspectStep();
   Pace ProgrammingStep();
+  Pace VerifyStep();
   Pace CheckPace() const;
   // Records the ending with what the attempt read and the state of the
   // link and loader, ends the session as the plan says, and tells it.
@@ -100,10 +103,14 @@ class UpdateEngine {
   Verdict ReadSerialNumber();
   Verdict ReadVersion();
   Verdict StartProgramming();
-  // One image row, or the end record with the version stamp and the end of
-  // programming, so that the device holds the new version only with the
-  // whole image, and the end is never left unsent.
+  // One image row. At the end record, once the line is quiet, the version
+  // stamp and the end of programming, so that the device holds the new
+  // version only with the whole image, and the end is never left unsent;
+  // with --verify, the read-back first (VerifyStep).
   Verdict ProgramRow(std::int32_t index);
+  // The stamp, read back with --verify, then the end of programming: how
+  // the attempt ends.
+  AttemptEnd Stamp();
   AttemptEnd LinkFailure() const;
 
   CP04& link_;
@@ -121,6 +128,11 @@ class UpdateEngine {
   std::int32_t check_stage_ = check_stage::kIdentity;
   std::int32_t next_row_ = 0;
   std::uint32_t line_rate_ = 0;  // programming's, 0 until it starts
-  Verdict first_refusal_;        // Inspect: the verdict, once everything is read
+  // What the image wrote to each data byte, -1 where it wrote nothing: what
+  // --verify reads back, from verify_next_ on.
+  std::array<std::int16_t, 256> written_data_{};
+  std::int32_t verify_next_ = 0;
+  std::int32_t data_bytes_verified_ = 0;
+  Verdict first_refusal_;  // Inspect: the verdict, once everything is read
   std::optional<AttemptEnd> ending_;
 };

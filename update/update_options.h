@@ -10,6 +10,9 @@ struct UpdateOptions {
   std::int32_t port = 0;              // --port: COM number to start the update on; 0 for none
   std::int32_t programming_rate = 0;  // --fast, --baud: a loader's rate; 0 for 9600 in ticks
   bool reinstall = false;             // --reinstall: a device with this version may be updated
+  // --verify: every data byte the image wrote read back before the stamp,
+  // and the stamp read back after it.
+  bool verify = false;
   // A port that cannot be opened ends the power-on wait at once, for the
   // front ends that can name the cause; the window waits, as it always has.
   bool end_wait_on_port_failure = false;

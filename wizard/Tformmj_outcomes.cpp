@@ -53,7 +53,8 @@ void TFormMj::WMPowerOnTimeout(forms::Message& /*message*/) {
 }
 
 void TFormMj::WMLinkFailure(forms::Message& /*message*/) {
-  AnotherAttemptOrClose(ShowOutcome(App(), Outcome::LinkFailure, Language));
+  const std::optional<AttemptEnd>& end = engine_.Ending();
+  AnotherAttemptOrClose(ShowOutcome(App(), end ? end->outcome : Outcome::LinkFailure, Language));
 }
 
 void TFormMj::WMDeviceRejected(forms::Message& /*message*/) {

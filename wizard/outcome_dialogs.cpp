@@ -33,6 +33,9 @@ constexpr std::array kDialogs{
     // Neither is told by a box: the user ended the attempt, or no update was asked for.
     OutcomeDialog{Outcome::CutShort, 0, 0, nullptr, MsgDlgType::Information, MsgDlgButtons::Ok},
     OutcomeDialog{Outcome::Accepted, 0, 0, nullptr, MsgDlgType::Information, MsgDlgButtons::Ok},
+    // --verify in the terminal: told as the transmission failure it amounts to, Yes trying again.
+    OutcomeDialog{Outcome::VerifyFailed, WM_LINK_FAILURE, 0, &MsgTransmissionFailed,
+                  MsgDlgType::Error, MsgDlgButtons::YesNo},
 };
 
 }  // namespace

@@ -58,6 +58,12 @@ TEST(CommandLineTest, OptionsTakeTheirValues) {
     EXPECT_FALSE(parsed.front_end.terminal);
   }
   EXPECT_EQ(none.update.programming_rate, 0);
+  // The read-back goes with an update only.
+  EXPECT_FALSE(none.update.verify);
+  const char* const verify[] = {"--verify", "--port", "COM4", nullptr};
+  EXPECT_TRUE(Parse(verify).update.verify);
+  const char* const verify_info[] = {"--info", "--verify", "--port", "COM4", nullptr};
+  EXPECT_EQ(Parse(verify_info).error, "--info and --verify exclude each other");
   const char* const help[] = {"--help", nullptr};
   EXPECT_TRUE(Parse(help).help);
 
@@ -172,13 +178,15 @@ TEST(CommandLineTest, VersionAndListPortsAreFlags) {
 TEST(CommandLineTest, HelpIsWhole) {
   for (const bool terminal : {true, false}) {
     const std::string usage = Usage(terminal);
-    for (const char* option : {"--lang", "--port", "--yes", "--no", "--fast", "--baud",
-                               "--reinstall", "--trace", "--info", "--history", "--no-history",
-                               "--help", "KST90_NO_HISTORY", "kst90", "history.csv"}) {
+    for (const char* option :
+         {"--lang", "--port", "--yes", "--no", "--fast", "--baud", "--reinstall", "--verify",
+          "--trace", "--info", "--history", "--no-history", "--help", "KST90_NO_HISTORY", "kst90",
+          "history.csv"}) {
       EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
-    for (const char* status : {"\n   0  ", "\n   1  ", "\n   2  ", "\n   3  ", "\n   4  ",
-                               "\n  10  ", "\n  11  ", "\n  12  ", "\n  13  ", "\n  14  "}) {
+    for (const char* status :
+         {"\n   0  ", "\n   1  ", "\n   2  ", "\n   3  ", "\n   4  ", "\n   5  ", "\n  10  ",
+          "\n  11  ", "\n  12  ", "\n  13  ", "\n  14  "}) {
       EXPECT_NE(usage.find(status), std::string::npos) << status;
     }
   }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,11 +22,12 @@ using kst_test::EngineRun;
 using kst_test::kDevicePort;
 
 // The loader's commands as they reached the device: bytes from 128 up and
-// the leave (4); a command's arguments travel as hexadecimal characters.
+// the leave (4), but for the host's acknowledgements (132) of what it reads;
+// a command's arguments travel as hexadecimal characters.
 std::vector<std::uint8_t> Commands(const sim::LoaderDevice& device) {
   std::vector<std::uint8_t> commands;
   for (const std::uint8_t byte : device.BytesInLog(sim::Direction::kToDevice)) {
-    if (byte >= 128 || byte == 4) commands.push_back(byte);
+    if ((byte >= 128 && byte != 132) || byte == 4) commands.push_back(byte);
   }
   return commands;
 }
@@ -178,6 +180,64 @@ TEST(UpdateEngineTest, EndingsLeaveTheSessionAsThePlanSays) {
     run.engine->EndSession();
     EXPECT_FALSE(run.link.IsOpen());
     EXPECT_EQ(CountOf(Commands(run.device), 145), 0u);
+  }
+}
+
+// --verify: every data byte the image wrote read back before the stamp, and
+// the stamp read back after it; a byte the device acknowledged but stored
+// otherwise ends the attempt without the stamp.
+TEST(UpdateEngineTest, VerifyReadsBackWhatWasWrittenBeforeAndAfterTheStamp) {
+  const sim::LoaderDevice fresh;
+  const auto image = kst_test::ExpectedAfterUpdate("firmware_a.hex", fresh);
+  std::size_t written = 0;
+  std::optional<std::uint8_t> first_written;
+  for (std::size_t address = 0; address < image.data.size(); ++address) {
+    if (address == sim::kVersionMajorAddress || address == sim::kVersionMinorAddress) continue;
+    if (image.data[address] == fresh.data()[address]) continue;
+    ++written;
+    if (!first_written) first_written = static_cast<std::uint8_t>(address);
+  }
+  ASSERT_TRUE(first_written);
+
+  const struct {
+    const char* label;
+    bool verify;
+    std::optional<std::uint8_t> misstored;
+    Outcome outcome;
+    std::optional<std::int32_t> mismatch_at;
+  } cases[] = {
+      {"clean", true, std::nullopt, Outcome::Updated, std::nullopt},
+      {"a data byte stored otherwise", true, first_written, Outcome::VerifyFailed, *first_written},
+      {"the stamp's minor stored otherwise", true, sim::kVersionMinorAddress, Outcome::VerifyFailed,
+       sim::kVersionMinorAddress},
+      // Without the read-back the same device passes for updated.
+      {"not asked for", false, first_written, Outcome::Updated, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    EngineRun run(UpdateOptions{.verify = c.verify});
+    run.device.faults().misstored_data_address = c.misstored;
+    run.Drive();
+    ASSERT_EQ(run.heard.endings, std::vector<Outcome>{c.outcome});
+    const AttemptEnd& end = *run.engine->Ending();
+    const auto commands = Commands(run.device);
+    if (c.outcome == Outcome::Updated) {
+      ASSERT_TRUE(end.version_after);
+      EXPECT_EQ(end.version_after->read, c.verify);
+      EXPECT_EQ(end.version_after->major, 3u);
+      EXPECT_EQ(end.version_after->minor, 5u);
+      EXPECT_EQ(end.data_bytes_verified, c.verify ? static_cast<std::int32_t>(written) : 0);
+      // The stamp, its two bytes read back when asked, then the end of programming.
+      EXPECT_TRUE(
+          EndsWith(commands, c.verify ? std::vector<std::uint8_t>{139, 139, 137, 137, 145, 158, 4}
+                                      : std::vector<std::uint8_t>{139, 139, 145, 158, 4}));
+      continue;
+    }
+    ASSERT_TRUE(end.mismatch);
+    EXPECT_EQ(end.mismatch->address, *c.mismatch_at);
+    EXPECT_EQ(end.mismatch->read, end.mismatch->expected ^ 0xFF);
+    EXPECT_EQ(CountOf(commands, 145), 0u);
+    EXPECT_FALSE(end.version_after);
   }
 }
 

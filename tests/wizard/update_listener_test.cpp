@@ -114,7 +114,7 @@ TEST(ListenerTest, CancelOnThePowerOnStepCutsTheAttemptShortAndConnectionStartsA
   EXPECT_TRUE(run.w->backend.Click(form.ButtonSuivant));
   run.RunAndEnd(form);
   EXPECT_EQ(run.recorder.events,
-            (std::vector<std::string>{"start COM4", "quit", "start COM4", "updated"}));
+            (std::vector<std::string>{"start COM4", "cut-short", "start COM4", "updated"}));
 }
 
 TEST(ListenerTest, ProgramEndedDuringTheUpdateCutsTheAttemptShort) {
@@ -123,7 +123,7 @@ TEST(ListenerTest, ProgramEndedDuringTheUpdateCutsTheAttemptShort) {
   ASSERT_TRUE(run.w->backend.RunUntil([&] { return form.Step == step::kProgramming; },
                                       kst_test::kUpdateLimitMs));
   run.w.reset();
-  EXPECT_EQ(run.recorder.events, (std::vector<std::string>{"start COM4", "quit"}));
+  EXPECT_EQ(run.recorder.events, (std::vector<std::string>{"start COM4", "cut-short"}));
 }
 
 // The result screen reached, the user answers before its first tick: the

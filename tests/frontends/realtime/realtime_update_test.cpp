@@ -268,7 +268,7 @@ TEST_F(RealTimeTest, ADataByteStoredOtherwiseIsAcknowledged) {
 }
 
 // SIGTERM while the rows go out: the run ends as quit, saying the device
-// now holds part of the image, and the attempt is in the history as quit.
+// now holds part of the image, and the attempt is in the history as cut short.
 TEST_F(RealTimeTest, SignalWhileProgrammingSaysTheImageIsPartial) {
   auto device = StartDevice(12, {});
   auto run = StartProgram({"--port", "COM12", "--yes"});
