@@ -7,6 +7,7 @@
 #include "service/port_list.h"
 #include "service/printable_text.h"
 #include "update/exit_status.h"
+#include "update/firmware_images.h"
 
 std::string VersionText() {
   return std::string(kApplicationTitle) + " " + KST_VERSION;
@@ -16,7 +17,9 @@ std::optional<int> RunEarlyOptions(CommandLine& command_line, const EntryPoint& 
                                    platform::Services& services, bool unattended) {
   if (command_line.version) {
     const auto report = entry.open_report();
-    report->Stream() << VersionText() << "\n";
+    report->Stream() << VersionText() << "\n"
+                     << "Image A (variants 1 to 3), SHA-256: " << FirmwareSha256A << "\n"
+                     << "Image B (variant 4), SHA-256: " << FirmwareSha256B << "\n";
     report->Finished(false);
     return kExitShown;
   }

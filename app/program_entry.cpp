@@ -17,6 +17,7 @@
 #include "service/device_info.h"
 #include "service/history_recorder.h"
 #include "service/update_history.h"
+#include "update/device_check.h"
 #include "update/exit_status.h"
 
 namespace {
@@ -124,6 +125,12 @@ int ProgramEntry(int argc, const char* const* argv, const EntryPoint& entry,
     const int status = PrintHistory(services.system, report->Stream(), report->Stream());
     report->Finished(status != kExitShown);
     return status;
+  }
+
+  // No device is programmed from an image that is not the one built in.
+  if (const std::string damaged = DamagedImages(); !damaged.empty()) {
+    entry.show_usage(std::string(kApplicationTitle) + ": " + damaged + "\n", true, unattended);
+    return kExitStartUpError;
   }
 
   // The trace sits between the link and the port, and names each byte by the

@@ -1,5 +1,6 @@
 #include "platform/port_listing.h"
 
+#include "platform/com_name.h"
 #include "platform/system_services.h"
 
 namespace platform {
@@ -11,6 +12,16 @@ std::optional<std::vector<ListedPort>> ListPorts(SerialPortMap& map, SystemServi
   for (const SerialPortMapValue& value : *values)
     ports.push_back({value.data, system.DescribePort(value), IsMakersAdapter(value)});
   return ports;
+}
+
+std::string AdapterSerialOf(SerialPortMap& map, SystemServices& system, int port) {
+  const auto ports = ListPorts(map, system);
+  if (!ports) return {};
+  for (const ListedPort& listed : *ports) {
+    if (ParseComName(listed.com, ComCase::Any) == port && listed.details.usb)
+      return listed.details.usb->serial;
+  }
+  return {};
 }
 
 std::optional<std::uint16_t> ParseUsbId(std::string_view digits) {

@@ -18,6 +18,8 @@ class SystemServices;
 struct UsbIds {
   std::uint16_t vendor = 0;
   std::uint16_t product = 0;
+  // The device's own serial number, where it has one the system tells.
+  std::string serial{};
   bool operator==(const UsbIds&) const = default;
 };
 
@@ -38,6 +40,10 @@ struct ListedPort {
 // The port map's values in its order, each described by the system; nullopt
 // when the map cannot be read.
 std::optional<std::vector<ListedPort>> ListPorts(SerialPortMap& map, SystemServices& system);
+
+// The USB serial number of the adapter behind COM port n, as far as the
+// system tells it; empty otherwise.
+std::string AdapterSerialOf(SerialPortMap& map, SystemServices& system, int port);
 
 // "10c4" -> 0x10C4: four hexadecimal digits, as sysfs and the registry write them.
 std::optional<std::uint16_t> ParseUsbId(std::string_view digits);

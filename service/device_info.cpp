@@ -55,6 +55,7 @@ void PrintReading(const DeviceReading& reading, bool wrong_device, std::ostream&
     field("Variant:", std::to_string(*reading.variant));
     const char* image = ImageName(*reading.variant);
     field("Image:", image != nullptr ? image : "none for this variant");
+    if (image != nullptr) field("Image SHA-256:", ImageSha256(*reading.variant));
   }
   if (reading.serial_number) field("Serial number:", std::to_string(*reading.serial_number));
   if (reading.version_major && reading.version_minor) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "update/firmware_images.h"
 #include "update/outcome.h"
@@ -15,10 +16,18 @@ inline bool SerialNumberAccepted(std::uint32_t serial) {
   return serial >= kSerialNumberFirst && serial <= kSerialNumberLast;
 }
 
-// The image for a hardware variant, and its name ("A", "B"); null for a
-// variant no image fits.
+// The image for a hardware variant, its name ("A", "B") and its SHA-256 as
+// built; null for a variant no image fits.
 const ImageRow* ImageForVariant(std::int32_t variant);
 const char* ImageName(std::int32_t variant);
+const char* ImageSha256(std::int32_t variant);
+
+// The SHA-256 of an image's rows as the program holds them now, computed as
+// the build computed it.
+std::string DigestOfRows(const ImageRow* image);
+// Empty when both images hold what the build put in them; otherwise which
+// is damaged, in a sentence: no device may be programmed from it.
+std::string DamagedImages();
 
 // Why a device with this firmware version is refused (TooOld,
 // AlreadyUpdated, NewerInstalled), or nothing when it may be updated.

@@ -23,3 +23,8 @@ extern const ImageRow FirmwareRows[];
 extern const ImageRow* const FirmwareImageA;
 // First row of the image for hardware variant 4.
 extern const ImageRow* const FirmwareImageB;
+
+// Each image's SHA-256 as the build computed it, in lower-case hexadecimal:
+// of its records, one a line, each ended by a line feed.
+extern const char FirmwareSha256A[];
+extern const char FirmwareSha256B[];

@@ -1,5 +1,6 @@
 #include "platform/posix/port_details_linux.h"
 
+#include <algorithm>
 #include <fstream>
 #include <system_error>
 
@@ -18,6 +19,16 @@ std::optional<std::uint16_t> ReadUsbId(const fs::path& file) {
   return ParseUsbId(digits);
 }
 
+// A USB device's serial number as sysfs gives it, printable characters
+// only (it comes from the device); empty when it has none.
+std::string ReadSerial(const fs::path& file) {
+  std::ifstream in(file);
+  std::string serial;
+  std::getline(in, serial);
+  std::erase_if(serial, [](char c) { return c < 0x21 || c > 0x7E; });
+  return serial;
+}
+
 // The first folder from the tty's device up that names a USB device; none
 // for a UART or a pseudo-terminal, whose device lies on no USB bus.
 std::optional<UsbIds> UsbIdsOf(const std::string& tty, const fs::path& sys_dir) {
@@ -29,7 +40,7 @@ std::optional<UsbIds> UsbIdsOf(const std::string& tty, const fs::path& sys_dir) 
   for (; folder != top && folder.has_relative_path(); folder = folder.parent_path()) {
     const auto vendor = ReadUsbId(folder / "idVendor");
     const auto product = ReadUsbId(folder / "idProduct");
-    if (vendor && product) return UsbIds{*vendor, *product};
+    if (vendor && product) return UsbIds{*vendor, *product, ReadSerial(folder / "serial")};
   }
   return std::nullopt;
 }

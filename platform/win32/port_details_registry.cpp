@@ -74,7 +74,12 @@ std::optional<UsbIds> UsbIdsForPort(HKEY root, const std::string& usb_subkey,
     if (!ids || !device) continue;
     for (const std::string& instance_name : Subkeys(device.get())) {
       const OpenKey instance = Open(device.get(), instance_name);
-      if (instance && PortNameOf(instance.get()) == port) return ids;
+      if (!instance || PortNameOf(instance.get()) != port) continue;
+      // An instance named by the device's serial number has no "&" in its
+      // name; the system makes up names with one for devices without.
+      UsbIds found = *ids;
+      if (instance_name.find('&') == std::string::npos) found.serial = instance_name;
+      return found;
     }
   }
   return std::nullopt;

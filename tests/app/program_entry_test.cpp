@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "testkit/simulated_machine.h"
+#include "update/firmware_images.h"
 
 namespace {
 
@@ -64,7 +65,9 @@ TEST(ProgramEntryTest, VersionIsTheProjectsAndEndsTheRun) {
   kst_test::SimulatedMachine machine;
   const EntryRun run = RunEntry(machine, {"--version", "--port", "COM4"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.captured.report, std::string("Kst90VIIMj3_5Daz ") + KST_EXPECTED_VERSION + "\n");
+  EXPECT_EQ(run.captured.report, std::string("Kst90VIIMj3_5Daz ") + KST_EXPECTED_VERSION + "\n" +
+                                     "Image A (variants 1 to 3), SHA-256: " + FirmwareSha256A +
+                                     "\nImage B (variant 4), SHA-256: " + FirmwareSha256B + "\n");
   EXPECT_FALSE(run.captured.report_error);
   EXPECT_EQ(machine.serial.CallCount(), 0U);
 }

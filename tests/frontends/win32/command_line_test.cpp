@@ -11,6 +11,7 @@
 
 #include "forms/win32/wide_text.h"
 #include "tests/frontends/win32/win32_test_support.h"
+#include "update/firmware_images.h"
 #include "update/outcome_table.h"
 
 namespace {
@@ -200,7 +201,9 @@ TEST(WindowsCommandLineTest, VersionAndPortListPrintToTheGivenOutput) {
   GetTempPathW(MAX_PATH, folder);
   const std::wstring output = std::wstring(folder) + L"kst90_version_test.txt";
   const ProgramRun version = RunProgram(kGoodDevice, "--version", true, output);
-  EXPECT_EQ(ReadAll(output), std::string("Kst90VIIMj3_5Daz ") + KST_EXPECTED_VERSION + "\n");
+  EXPECT_EQ(ReadAll(output), std::string("Kst90VIIMj3_5Daz ") + KST_EXPECTED_VERSION + "\n" +
+                                 "Image A (variants 1 to 3), SHA-256: " + FirmwareSha256A +
+                                 "\nImage B (variant 4), SHA-256: " + FirmwareSha256B + "\n");
   EXPECT_EQ(version.status, static_cast<DWORD>(kExitUpdated));
   EXPECT_TRUE(version.boxes.empty());
 
