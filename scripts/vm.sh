@@ -265,13 +265,15 @@ run() {
 
   # Without SMAP: QEMU 7.2's emulation faults the iretq by which Wine
   # returns to user code as a supervisor access, and the guest's kernel
-  # oopses in every Wine process.
+  # oopses in every Wine process. no_timer_check: on a busy host the
+  # emulated timer can miss the kernel's early check of its interrupt,
+  # and the kernel panicked ("IO-APIC + timer doesn't work").
   # shellcheck disable=SC2054 # QEMU's options are comma-separated lists
   local args=(
     -accel tcg -machine pc -cpu max,-smap -smp 1 -m "$memory"
     -nodefaults -no-user-config -display none -no-reboot
     -kernel "$cache/kernel/boot/vmlinuz-$version" -initrd "$cache/initramfs-$version.cpio.gz"
-    -append "console=ttyS0 panic=-1 quiet kst.work=$work kst.shares=$(IFS=:; echo "${shares[*]}") kst.dir=$PWD${wait_for:+ kst.wait=$wait_for}"
+    -append "console=ttyS0 panic=-1 quiet no_timer_check kst.work=$work kst.shares=$(IFS=:; echo "${shares[*]}") kst.dir=$PWD${wait_for:+ kst.wait=$wait_for}"
     -chardev "file,id=console,path=$work/console.log" -serial chardev:console
     -fsdev local,id=hostroot,path=/,security_model=none,readonly=on,multidevs=remap
     -device virtio-9p-pci,fsdev=hostroot,mount_tag=hostroot
