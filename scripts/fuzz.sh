@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds the fuzz preset (clang, libFuzzer, address and undefined-behaviour
-# sanitizers) and runs each fuzz target for a bounded time, default 30 s,
-# from its seed corpus in fuzz/corpus/<target>; prints the executions of each.
-# New inputs and any crashing input go to build/fuzz/runs/<target>/.
+# Builds the fuzz targets of the sanitize preset (clang, libFuzzer, address
+# and undefined-behaviour sanitizers; the same tree holds the sanitized tests)
+# and runs each for a bounded time, default 30 s, from its seed corpus in
+# fuzz/corpus/<target>; prints the executions of each.
+# New inputs and any crashing input go to build/sanitize/runs/<target>/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-30}"
@@ -13,16 +14,17 @@ declare -A max_len=(
 )
 targets=(language_setting_fuzz port_discovery_fuzz link_replies_fuzz row_decoder_fuzz)
 
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz --target "${targets[@]}" kst90-soak >/dev/null
+cmake --preset sanitize >/dev/null
+cmake --build --preset sanitize --target "${targets[@]}" kst90-soak >/dev/null ||
+  { echo "fuzz: the build failed; cmake --build --preset sanitize shows why" >&2; exit 1; }
 
 status=0
 for target in "${targets[@]}"; do
-  run="build/fuzz/runs/$target"
+  run="build/sanitize/runs/$target"
   mkdir -p "$run/corpus"
   # -timeout bounds one input in real time: the link works in virtual time,
   # so an input that takes seconds is a hang.
-  if ! "build/fuzz/fuzz/$target" "$run/corpus" "fuzz/corpus/$target" \
+  if ! "build/sanitize/fuzz/$target" "$run/corpus" "fuzz/corpus/$target" \
     -max_total_time="$seconds" -max_len="${max_len[$target]}" -timeout=10 \
     -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$run/" >"$run/log" 2>&1; then
     status=1

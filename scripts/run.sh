@@ -9,9 +9,12 @@
 #   scripts/run.sh --real [options]  the machine's own ports only
 # Any other option goes to the program (--terminal, --lang fr|en, --yes, --no;
 # see README.md).
+#
+# It installs only what building and running need (compiler, CMake, GTK's
+# development files) and builds only the program and the simulated device.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh linux >/dev/null
+scripts/setup.sh --for run --target Kst90VIIMj3_5Daz --target kst90-sim linux
 
 program=build/linux/app/Kst90VIIMj3_5Daz
 args=()

@@ -46,9 +46,10 @@ TEST(ApplicationTest, RunShowsTheMainFormAndEndsWhenItCloses) {
   platform::VirtualClock clock;
   HeadlessBackend backend(clock);
   std::vector<std::string> log;
-  Application app(backend);
+  // Declared before the application, which clears them as it ends.
   NamedForm* main = nullptr;
   NamedForm* box = nullptr;
+  Application app(backend);
   app.CreateForm(main, "main", log);
   app.CreateForm(box, "box", log);
   backend.SetModalHandler([](Form& form) { form.Close(); });
@@ -69,9 +70,9 @@ TEST(ApplicationTest, ReportsAFailingHandlerAndGoesOnWithTheLoop) {
   platform::VirtualClock clock;
   HeadlessBackend backend(clock);
   std::vector<std::string> log;
+  NamedForm* main = nullptr;  // before the application, which clears it as it ends
   Application app(backend);
   app.SetTitle("Title");
-  NamedForm* main = nullptr;
   app.CreateForm(main, "main", log);
   Timer timer(main, "Timer");
   backend.AttachForm(*main);

@@ -143,8 +143,8 @@ TEST(EventLoopTest, DestroyedFormsAndTimersLeaveNothingBehind) {
   HeadlessBackend backend(clock);
   std::vector<std::string> log;
   {
+    LoggingForm* form = nullptr;  // before the application, which clears it as it ends
     Application app(backend);
-    LoggingForm* form = nullptr;
     app.CreateForm(form, log);
     form->timer.SetEnabled(true);
     PostMessage(*form, 1030, 0);

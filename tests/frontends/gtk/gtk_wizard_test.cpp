@@ -221,7 +221,7 @@ TEST_F(GtkWizardOutcomeTest, AlreadyUpdatedDeviceIsReportedInABoxAndYesLeadsToSt
   for (int step = 1; step <= 6; ++step) Click(form.ButtonSuivant);
   ASSERT_EQ(form.Step, step::kPowerOn);
   bool answered = false;
-  const auto answer = [&answered, this]() {
+  const auto answer = [&answered]() {
     GtkDialog* dialog = kst_test::OpenDialog();
     if (dialog == nullptr) return false;
     EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(dialog)), "Information");

@@ -33,8 +33,8 @@ TEST(TerminalTimerTest, TicksKeepTheirRateWhenHandlersRunLong) {
   options.input_fd = input[0];
   std::ostringstream out;
   forms::TerminalBackend backend(clock, out, options, wait, nullptr);
+  TickingForm* form = nullptr;  // before the application, which clears it as it ends
   forms::Application app(backend);
-  TickingForm* form = nullptr;
   app.CreateForm(form);
 
   // Each handler works 92 ms, as a row of eight program words does on the
@@ -71,14 +71,14 @@ TEST(TerminalTimerTest, TimeLeftFollowsThePaceOfTheSteps) {
   options.input_fd = input[0];
   std::ostringstream out;
   forms::TerminalBackend backend(clock, out, options, wait, nullptr);
-  forms::Application app(backend);
   // The bar is the form's own, so that the backend sees it move.
   class BarForm : public TickingForm {
    public:
     using TickingForm::TickingForm;
     forms::ProgressBar bar{this, "Bar"};
   };
-  BarForm* form = nullptr;
+  BarForm* form = nullptr;  // before the application, which clears it as it ends
+  forms::Application app(backend);
   app.CreateForm(form);
   forms::ProgressBar& bar = form->bar;
   bar.SetMax(20);

@@ -114,6 +114,11 @@ class Machine:
             command += ["--usb-serial", usb_serial, "--wait-for", "/dev/ttyUSB0"]
         for trace in traces:
             command += ["--trace", trace]
+        # The build trees, which the guest would not see under /tmp otherwise
+        # (the Windows one may not have been made).
+        for share in os.environ.get("KST_VM_SHARE", "").split(os.pathsep):
+            if share and os.path.isdir(share):
+                command += ["--share", share]
         command += ["--", "sh", os.path.join(work, "guest.sh")]
         self.output_file = os.path.join(work, "vm.out")
         with open(self.output_file, "w", encoding="utf-8") as out:

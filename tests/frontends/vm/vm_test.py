@@ -8,8 +8,9 @@ anything but the expected 8E1 sessions fails, whatever the device made of
 the bytes.
 
 Environment: KST_VM (scripts/vm.sh), KST_PROGRAM, KST_SIM, KST_SHIM (the
-planted 8N1), KST_SOURCE_DIR, KST_WORK (a directory for the runs) and, for
-the Windows program, KST_WINDOWS_PROGRAM.
+planted 8N1), KST_SOURCE_DIR, KST_WORK (a directory for the runs), for the
+Windows program KST_WINDOWS_PROGRAM, and KST_VM_SHARE: the folders (build
+trees) the guest is given, separated by colons.
 
   vm_test.py [unittest options] [VmTest.test_name ...]
 """
