@@ -11,6 +11,7 @@
 #include "forms/native_backend.h"
 #include "link/serial_trace.h"
 #include "platform/com_name.h"
+#include "platform/port_listing.h"
 #include "platform/serial_api.h"
 #include "platform/trace_file.h"
 #include "service/batch_update.h"
@@ -94,7 +95,12 @@ int RunBatchFromCommandLine(const CommandLine& command_line, const EntryPoint& e
       batch,
       BatchSettings{.options = command_line.update,
                     .record_history = !command_line.no_history && !HistoryOffInEnvironment(),
-                    .interrupted = [&report] { return report->Interrupted(); }},
+                    .interrupted = [&report] { return report->Interrupted(); },
+                    .adapter_serial =
+                        [&services](int port) {
+                          return platform::AdapterSerialOf(services.port_map, services.system,
+                                                           port);
+                        }},
       services.system, output, std::cerr);
   report->Finished(status != kExitUpdated);
   return status;
@@ -173,6 +179,9 @@ int ProgramEntry(int argc, const char* const* argv, const EntryPoint& entry,
   WizardDriver driver(options.port, front_end_clock, services.system, std::cerr);
   HistoryRecorder history(services.clock, services.system, std::cerr, options.reinstall);
   history.SetRecording(!command_line.no_history && !HistoryOffInEnvironment());
+  history.SetAdapterSerial([&services](int port) {
+    return platform::AdapterSerialOf(services.port_map, services.system, port);
+  });
   forms::FrontEndOptions front_end = command_line.front_end;
   if (command_line.answer != CommandLine::Answer::Ask) {
     front_end.yes_no_answer = command_line.answer == CommandLine::Answer::Yes

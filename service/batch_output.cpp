@@ -1,12 +1,19 @@
 #include "service/batch_output.h"
 
 #include <cstdio>
+#include <ctime>
 
+#include "service/receipt.h"
+#include "service/update_history.h"
 #include "update/attempt_report.h"
 #include "update/device_check.h"
 #include "update/outcome_table.h"
 
 namespace {
+
+// Every JSON line names the version of its fields: 2 since the end event
+// carries the receipt.
+constexpr int kJsonSchema = 2;
 
 std::string Fixed(double value) {
   char text[32];
@@ -45,8 +52,9 @@ std::string VersionText(const DeviceReading& reading) {
 
 }  // namespace
 
-BatchOutput::BatchOutput(std::ostream& out, Form form, const std::vector<int>& ports)
-    : out_(out), form_(form) {
+BatchOutput::BatchOutput(std::ostream& out, Form form, const std::vector<int>& ports,
+                         std::function<std::time_t()> now)
+    : out_(out), form_(form), now_(std::move(now)) {
   for (const int port : ports) rows_.push_back(Row{.port = port, .state = "waiting"});
 }
 
@@ -73,8 +81,11 @@ void BatchOutput::Started(std::size_t index) {
   const std::lock_guard<std::mutex> guard(lock_);
   Row& row = rows_[index];
   row.state = "switch it on";
+  row.started_at = now_();
   if (form_ == Form::Json)
-    out_ << "{\"event\":\"start\",\"port\":" << Json(Port(row)) << "}\n" << std::flush;
+    out_ << "{\"schema\":" << kJsonSchema << ",\"event\":\"start\",\"port\":" << Json(Port(row))
+         << "}\n"
+         << std::flush;
   Show(index, "waiting for the device to be switched on");
 }
 
@@ -93,7 +104,7 @@ void BatchOutput::DeviceAccepted(std::size_t index, const DeviceReading& reading
   row.seconds_left = -1;
   const char* image = reading.variant ? ImageName(*reading.variant) : nullptr;
   if (form_ == Form::Json) {
-    out_ << "{\"event\":\"check\",\"port\":" << Json(Port(row))
+    out_ << "{\"schema\":" << kJsonSchema << ",\"event\":\"check\",\"port\":" << Json(Port(row))
          << ",\"serial\":" << Json(row.serial) << ",\"variant\":" << JsonOr(reading.variant)
          << ",\"version\":" << Json(VersionText(reading))
          << ",\"image\":" << Json(image != nullptr ? image : "") << "}\n"
@@ -110,7 +121,8 @@ void BatchOutput::ProgrammingStarted(std::size_t index, const ProgrammingStart& 
   row.state = "programming";
   row.percent = 0;
   if (form_ == Form::Json) {
-    out_ << "{\"event\":\"programming\",\"port\":" << Json(Port(row))
+    out_ << "{\"schema\":" << kJsonSchema
+         << ",\"event\":\"programming\",\"port\":" << Json(Port(row))
          << ",\"rate\":" << start.line_rate << "}\n"
          << std::flush;
   }
@@ -134,14 +146,15 @@ void BatchOutput::Progress(std::size_t index, int percent, double seconds_left) 
   }
   row.last_tenth = tenth;
   if (form_ == Form::Json) {
-    out_ << "{\"event\":\"progress\",\"port\":" << Json(Port(row)) << ",\"percent\":" << tenth * 10
-         << "}\n"
+    out_ << "{\"schema\":" << kJsonSchema << ",\"event\":\"progress\",\"port\":" << Json(Port(row))
+         << ",\"percent\":" << tenth * 10 << "}\n"
          << std::flush;
   }
   Show(index, std::to_string(tenth * 10) + " %");
 }
 
-void BatchOutput::Ended(std::size_t index, const AttemptEnd& end, double seconds) {
+void BatchOutput::Ended(std::size_t index, const AttemptEnd& end, double seconds,
+                        const std::string& adapter_serial) {
   const std::lock_guard<std::mutex> guard(lock_);
   Row& row = rows_[index];
   const OutcomeRow& outcome = RowOf(end.outcome);
@@ -152,23 +165,35 @@ void BatchOutput::Ended(std::size_t index, const AttemptEnd& end, double seconds
   row.seconds = seconds;
   row.seconds_left = -1;
   if (form_ == Form::Json) {
-    const char* image = device.variant ? ImageName(*device.variant) : nullptr;
+    const std::string image = ImageNameOf(end);
     const std::string before = VersionText(device);
-    const std::string after =
-        end.outcome == Outcome::Updated
-            ? std::to_string(kInstalledMajor) + "." + std::to_string(kInstalledMinor)
-            : before;
+    // An updated device holds the version stamped (read back with --verify);
+    // any other still holds the one it had.
+    const std::string after = end.version_after ? std::to_string(end.version_after->major) + "." +
+                                                      std::to_string(end.version_after->minor)
+                                                : before;
+    const bool after_read = end.version_after && end.version_after->read;
     const std::uint32_t rate = end.line_rate;
-    out_ << "{\"event\":\"end\",\"port\":" << Json(Port(row))
+    const auto text_or_null = [](const std::string& text) {
+      return text.empty() ? std::string("null") : Json(text);
+    };
+    out_ << "{\"schema\":" << kJsonSchema << ",\"event\":\"end\",\"port\":" << Json(Port(row))
          << ",\"outcome\":" << Json(outcome.name) << ",\"words\":" << Json(row.result)
          << ",\"status\":" << outcome.exit_status
          << ",\"serial\":" << (row.serial.empty() ? "null" : Json(row.serial))
          << ",\"variant\":" << JsonOr(device.variant)
          << ",\"version_before\":" << (before.empty() ? "null" : Json(before))
-         << ",\"version_after\":" << (after.empty() ? "null" : Json(after))
-         << ",\"image\":" << (image != nullptr ? Json(image) : "null")
+         << ",\"version_after\":" << text_or_null(after)
+         << ",\"version_after_read\":" << (after_read ? "true" : "false")
+         << ",\"image\":" << text_or_null(image)
+         << ",\"image_sha256\":" << text_or_null(ImageSha256Of(end))
+         << ",\"data_bytes_verified\":" << end.data_bytes_verified
          << ",\"rate\":" << (rate != 0 ? std::to_string(rate) : "null")
-         << ",\"seconds\":" << Fixed(seconds) << "}\n"
+         << ",\"adapter_serial\":" << text_or_null(adapter_serial)
+         << ",\"program_version\":" << Json(ProgramVersion())
+         << ",\"started\":" << Json(UtcTimestamp(row.started_at))
+         << ",\"ended\":" << Json(UtcTimestamp(now_())) << ",\"seconds\":" << Fixed(seconds)
+         << "}\n"
          << std::flush;
   }
   Show(index, row.result + " in " + Fixed(seconds) + " s");

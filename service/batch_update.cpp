@@ -18,9 +18,10 @@ namespace {
 // recorder, with the times the output shows.
 class PortListener final : public UpdateListener {
  public:
-  PortListener(std::size_t index, platform::Clock& clock, std::mutex& system_lock,
-               BatchOutput& output, HistoryRecorder& recorder)
+  PortListener(std::size_t index, std::string adapter_serial, platform::Clock& clock,
+               std::mutex& system_lock, BatchOutput& output, HistoryRecorder& recorder)
       : index_(index),
+        adapter_serial_(std::move(adapter_serial)),
         clock_(clock),
         system_lock_(system_lock),
         output_(output),
@@ -54,11 +55,12 @@ class PortListener final : public UpdateListener {
       const std::lock_guard<std::mutex> guard(system_lock_);
       recorder_.Ended(end);
     }
-    output_.Ended(index_, end, (clock_.GetTickCount() - started_) / 1000.0);
+    output_.Ended(index_, end, (clock_.GetTickCount() - started_) / 1000.0, adapter_serial_);
   }
 
  private:
   std::size_t index_;
+  std::string adapter_serial_;
   platform::Clock& clock_;
   std::mutex& system_lock_;
   BatchOutput& output_;
@@ -83,7 +85,13 @@ int RunBatch(const std::vector<BatchPort>& ports, const BatchSettings& settings,
     std::ostringstream port_errors;
     HistoryRecorder recorder(port.clock, system, port_errors, options.reinstall);
     recorder.SetRecording(settings.record_history);
-    PortListener listener(index, port.clock, system_lock, output, recorder);
+    std::string adapter_serial;
+    if (settings.adapter_serial) {
+      const std::lock_guard<std::mutex> guard(system_lock);
+      adapter_serial = settings.adapter_serial(port.port);
+    }
+    recorder.SetAdapterSerial([adapter_serial](int) { return adapter_serial; });
+    PortListener listener(index, adapter_serial, port.clock, system_lock, output, recorder);
     {
       CP04 link(port.serial, port.clock);
       UpdateEngine engine(link, port.clock, options,

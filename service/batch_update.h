@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "platform/clock.h"
@@ -25,6 +26,8 @@ struct BatchSettings {
   UpdateOptions options;              // as for one update; the port is each BatchPort's
   bool record_history = true;         // false: --no-history
   std::function<bool()> interrupted;  // the run was asked to end; may be empty
+  // The USB adapter's serial number behind a COM port, for the receipts; may be empty.
+  std::function<std::string(int port)> adapter_serial{};
 };
 
 // Returns the batch's exit status: 0 when every device was updated,

@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <string>
 
+#include "service/receipt.h"
 #include "service/update_history.h"
 #include "update/attempt_report.h"
 #include "update/device_check.h"
+#include "update/outcome_table.h"
 
 namespace {
 
@@ -51,7 +53,6 @@ void HistoryRecorder::Ended(const AttemptEnd& end) {
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%.1f", (clock_.GetTickCount() - started_tick_) / 1000.0);
   const DeviceReading& device = end.device;
-  const char* image = device.variant ? ImageName(*device.variant) : nullptr;
   const HistoryEntry entry{
       .when = LocalTimestamp(started_at_),
       .port = "COM" + std::to_string(start_.port),
@@ -60,12 +61,20 @@ void HistoryRecorder::Ended(const AttemptEnd& end) {
       .version_before = device.version_major && device.version_minor
                             ? Text(device.version_major) + "." + Text(device.version_minor)
                             : std::string(),
-      .image = image != nullptr ? image : "",
+      .image = ImageNameOf(end),
       .outcome = AttemptWords(end),
       .seconds = seconds,
       .reinstall = reinstall_ ? "reinstall" : "",
       .rate = LineRate(end),
-      .port_advice = OneLine(end.port_advice)};
+      .port_advice = OneLine(end.port_advice),
+      .version_after = VersionAfterText(end),
+      .image_sha256 = ImageSha256Of(end),
+      .data_bytes_verified = std::to_string(end.data_bytes_verified),
+      .adapter_serial = adapter_serial_ ? adapter_serial_(start_.port) : std::string(),
+      .program_version = ProgramVersion(),
+      .started_utc = UtcTimestamp(started_at_),
+      .ended_utc = UtcTimestamp(now_()),
+      .status = std::to_string(RowOf(end.outcome).exit_status)};
   const std::string path = HistoryPath(system_);
   // The update goes on whatever becomes of its record; the user hears of it once.
   if ((path.empty() || !system_.AppendToFile(path, HistoryLine(entry), HistoryHead())) &&

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <functional>
 #include <ostream>
+#include <string>
 
 #include "platform/clock.h"
 #include "platform/system_services.h"
@@ -23,6 +24,10 @@ class HistoryRecorder final : public UpdateListener {
 
   // --no-history: nothing is recorded.
   void SetRecording(bool recording) { recording_ = recording; }
+  // Where the USB adapter's serial number behind a COM port can be asked.
+  void SetAdapterSerial(std::function<std::string(int port)> adapter_serial) {
+    adapter_serial_ = std::move(adapter_serial);
+  }
 
   void Started(const AttemptStart& start) override;
   void Ended(const AttemptEnd& end) override;
@@ -33,6 +38,7 @@ class HistoryRecorder final : public UpdateListener {
   std::ostream& errors_;
   bool reinstall_;
   std::function<std::time_t()> now_;
+  std::function<std::string(int port)> adapter_serial_;
   AttemptStart start_;
   std::time_t started_at_ = 0;
   std::uint32_t started_tick_ = 0;

@@ -10,9 +10,20 @@
 
 namespace {
 
-constexpr std::array<const char*, 11> kHeads = {
-    "Date and time", "Port",    "Serial number", "Variant",   "Version",    "Image",
-    "Outcome",       "Seconds", "Reinstall",     "Line rate", "Port advice"};
+constexpr std::array<const char*, 19> kHeads = {"Date and time",  "Port",
+                                                "Serial number",  "Variant",
+                                                "Version",        "Image",
+                                                "Outcome",        "Seconds",
+                                                "Reinstall",      "Line rate",
+                                                "Port advice",    "Version after",
+                                                "Image SHA-256",  "Data bytes verified",
+                                                "Adapter serial", "Program version",
+                                                "Started (UTC)",  "Ended (UTC)",
+                                                "Status"};
+
+// --history's table shows the attempts' first columns; the receipt's
+// columns after them are read from the file itself.
+constexpr std::size_t kTableColumns = 11;
 
 std::string CsvField(const std::string& text) {
   if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
@@ -57,7 +68,10 @@ std::string HistoryLine(const HistoryEntry& entry) {
   std::string line = CsvField(entry.when);
   for (const std::string* field :
        {&entry.port, &entry.serial_number, &entry.variant, &entry.version_before, &entry.image,
-        &entry.outcome, &entry.seconds, &entry.reinstall, &entry.rate, &entry.port_advice}) {
+        &entry.outcome, &entry.seconds, &entry.reinstall, &entry.rate, &entry.port_advice,
+        &entry.version_after, &entry.image_sha256, &entry.data_bytes_verified,
+        &entry.adapter_serial, &entry.program_version, &entry.started_utc, &entry.ended_utc,
+        &entry.status}) {
     line += ',' + CsvField(*field);
   }
   return line + "\n";
@@ -88,6 +102,33 @@ std::vector<std::string> HistoryFields(const std::string& line) {
   return fields;
 }
 
+std::string UtcTimestamp(std::time_t moment) {
+  // Civil date from days since 1970-01-01, proleptic Gregorian: no shared
+  // buffer, so ports' threads may call it at once.
+  const long long seconds = static_cast<long long>(moment);
+  long long days = seconds / 86400;
+  long long rest = seconds % 86400;
+  if (rest < 0) {
+    rest += 86400;
+    --days;
+  }
+  days += 719468;
+  const long long era = (days >= 0 ? days : days - 146096) / 146097;
+  const long long day_of_era = days - era * 146097;
+  const long long year_of_era =
+      (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
+  const long long day_of_year =
+      day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+  const long long month_index = (5 * day_of_year + 2) / 153;
+  const long long day = day_of_year - (153 * month_index + 2) / 5 + 1;
+  const long long month = month_index < 10 ? month_index + 3 : month_index - 9;
+  const long long year = year_of_era + era * 400 + (month <= 2 ? 1 : 0);
+  char text[128];
+  std::snprintf(text, sizeof text, "%04lld-%02lld-%02lldT%02lld:%02lld:%02lldZ", year, month, day,
+                rest / 3600, rest / 60 % 60, rest % 60);
+  return text;
+}
+
 std::string LocalTimestamp(std::time_t moment) {
   // Copied at once: both calls share one static buffer.
   const std::tm local = *std::localtime(&moment);
@@ -113,9 +154,10 @@ bool ForEachRow(platform::SystemServices& system, const std::string& path,
   } catch (const platform::FileOpenError&) {
     return false;
   }
-  const std::string head = HistoryHead().substr(0, HistoryHead().size() - 1);
+  // Head lines of this program's and of earlier ones, which had fewer columns.
+  const std::string head = std::string(kHeads[0]) + "," + kHeads[1] + ",";
   const auto take_line = [&](const std::string& line) {
-    if (line.empty() || line == "\r" || line == head || line == head + "\r") return;
+    if (line.empty() || line == "\r" || line.starts_with(head)) return;
     auto row = HistoryFields(line);
     row.resize(kHeads.size());
     for (auto& field : row) field = PrintableText(field);
@@ -143,12 +185,12 @@ int PrintHistory(platform::SystemServices& system, std::ostream& out, std::ostre
   const std::string path = HistoryPath(system);
   const bool exists = !path.empty() && system.PathExists(path);
   // Two passes, the first for the columns' widths, so that a long history is never held whole.
-  std::vector<std::size_t> widths(kHeads.size(), 0);
-  for (std::size_t i = 0; i < kHeads.size(); ++i) widths[i] = std::string(kHeads[i]).size();
+  std::vector<std::size_t> widths(kTableColumns, 0);
+  for (std::size_t i = 0; i < kTableColumns; ++i) widths[i] = std::string(kHeads[i]).size();
   std::size_t rows = 0;
   const auto measure = [&](const std::vector<std::string>& row) {
     ++rows;
-    for (std::size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], row[i].size());
+    for (std::size_t i = 0; i < kTableColumns; ++i) widths[i] = std::max(widths[i], row[i].size());
   };
   if (exists && (!system.FileExists(path) || !ForEachRow(system, path, measure))) {
     errors << "cannot read the update history " << PrintableText(path) << "\n";
@@ -160,10 +202,10 @@ int PrintHistory(platform::SystemServices& system, std::ostream& out, std::ostre
   }
   const auto print = [&](const std::vector<std::string>& row) {
     std::string line;
-    for (std::size_t i = 0; i < row.size(); ++i) {
+    for (std::size_t i = 0; i < kTableColumns; ++i) {
       line += row[i];
       // A line added since the widths were measured may be wider.
-      if (i + 1 < row.size())
+      if (i + 1 < kTableColumns)
         line += std::string(std::max(widths[i], row[i].size()) - row[i].size() + 2, ' ');
     }
     // Columns an older file does not have are left blank, not padded.

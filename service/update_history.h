@@ -8,8 +8,8 @@
 // the line's; empty when the device never answered) and, for a power-on
 // time-out, what the system tells of the port (the group that may open it,
 // the program holding it), its lines joined by "; ". What the device check
-// had not read yet is left empty. Files written before the last three
-// columns and the head line read the same.
+// had not read yet is left empty. Then the receipt's columns (HistoryEntry).
+// Files written before the later columns and the head line read the same.
 
 #include <ctime>
 #include <ostream>
@@ -30,6 +30,19 @@ struct HistoryEntry {
   std::string reinstall;
   std::string rate;
   std::string port_advice;
+  // The receipt's: the version the device holds after, "3.5 (read back)"
+  // with --verify, "3.5 (written)" otherwise, empty when it was not
+  // updated; the image's SHA-256; how many data bytes --verify found as
+  // written; the USB adapter's serial number, where the system tells it;
+  // this program's version; start and end in UTC (ISO 8601); exit status.
+  std::string version_after{};
+  std::string image_sha256{};
+  std::string data_bytes_verified{};
+  std::string adapter_serial{};
+  std::string program_version{};
+  std::string started_utc{};
+  std::string ended_utc{};
+  std::string status{};
 };
 
 // The history file's path; empty when the user has no data folder.
@@ -41,6 +54,9 @@ std::string HistoryHead();
 std::string HistoryLine(const HistoryEntry& entry);
 // The fields of one CSV line.
 std::vector<std::string> HistoryFields(const std::string& line);
+
+// "2026-12-12T13:05:09Z": the moment in UTC.
+std::string UtcTimestamp(std::time_t moment);
 
 // "2026-12-12T14:05:09+01:00": the moment in local time, with its offset.
 std::string LocalTimestamp(std::time_t moment);

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include <algorithm>
 #include <memory>
 #include <sstream>
@@ -61,7 +63,7 @@ struct Batch {
     }
   }
   int Run(BatchOutput::Form form) {
-    BatchOutput output(out, form, numbers);
+    BatchOutput output(out, form, numbers, [] { return std::time_t{1796997909}; });
     return RunBatch(ports, {.options = {}, .record_history = true, .interrupted = {}}, system,
                     output, errors);
   }
@@ -76,7 +78,8 @@ struct Batch {
 // The JSON line of the port's end.
 std::string EndLine(const std::string& output, int port) {
   std::istringstream lines(output);
-  const std::string head = "{\"event\":\"end\",\"port\":\"COM" + std::to_string(port) + "\"";
+  const std::string head =
+      "{\"schema\":2,\"event\":\"end\",\"port\":\"COM" + std::to_string(port) + "\"";
   for (std::string line; std::getline(lines, line);) {
     if (line.rfind(head, 0) == 0) return line;
   }

@@ -24,15 +24,32 @@ TEST(HistoryTest, FieldsComeBackAsWritten) {
       .seconds = "41.5",
       .reinstall = "reinstall",
       .rate = "115200",
-      .port_advice = "add yourself to the group \"dialout\", then log in again"};
+      .port_advice = "add yourself to the group \"dialout\", then log in again",
+      .version_after = "3.5 (read back)",
+      .image_sha256 = "4a25b73c",
+      .data_bytes_verified = "118",
+      .adapter_serial = "0001",
+      .program_version = "3.5.0",
+      .started_utc = "2026-12-12T13:05:09Z",
+      .ended_utc = "2026-12-12T13:05:50Z",
+      .status = "3"};
   const std::string line = HistoryLine(entry);
   ASSERT_EQ(line.back(), '\n');
   EXPECT_EQ(line.find('\n'), line.size() - 1);
   EXPECT_EQ(
       HistoryFields(line.substr(0, line.size() - 1)),
-      (std::vector<std::string>{entry.when, entry.port, entry.serial_number, entry.variant,
-                                entry.version_before, entry.image, entry.outcome, entry.seconds,
-                                entry.reinstall, entry.rate, entry.port_advice}));
+      (std::vector<std::string>{
+          entry.when, entry.port, entry.serial_number, entry.variant, entry.version_before,
+          entry.image, entry.outcome, entry.seconds, entry.reinstall, entry.rate, entry.port_advice,
+          entry.version_after, entry.image_sha256, entry.data_bytes_verified, entry.adapter_serial,
+          entry.program_version, entry.started_utc, entry.ended_utc, entry.status}));
+}
+
+// UTC, whatever the machine's zone: the receipts' start and end.
+TEST(HistoryTest, UtcTimesAreCivilDates) {
+  EXPECT_EQ(UtcTimestamp(0), "1970-01-01T00:00:00Z");
+  EXPECT_EQ(UtcTimestamp(951782400), "2000-02-29T00:00:00Z");  // a leap day of a century
+  EXPECT_EQ(UtcTimestamp(1796997909), "2026-12-11T14:05:09Z");
 }
 
 TEST(HistoryTest, LocalTimeCarriesItsOffset) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -49,12 +50,12 @@ TEST_P(HistoryRunTest, EachAttemptLeavesOneLineWithWhatWasRead) {
   run.AddDevice(c.config).faults() = c.faults;
   run.update.port = 4;
   run.options.yes_no_answer = forms::ModalResult::No;
-  run.Run("");
+  const int status = run.Run("");
 
   const auto rows = HistoryRows(run);
   ASSERT_EQ(rows.size(), 1U) << run.system.files[HistoryPath(run.system)];
   const auto& row = rows[0];
-  ASSERT_EQ(row.size(), 11U);
+  ASSERT_EQ(row.size(), 19U);
   EXPECT_EQ(row[0], LocalTimestamp(1796997909));
   EXPECT_EQ(row[1], "COM4");
   EXPECT_EQ(std::vector<std::string>(row.begin() + 2, row.begin() + 6), c.read);
@@ -64,6 +65,17 @@ TEST_P(HistoryRunTest, EachAttemptLeavesOneLineWithWhatWasRead) {
   // The line rate, once the device has answered.
   EXPECT_EQ(row[9], c.faults.silent ? "" : "9600");
   EXPECT_EQ(row[10], "");  // the system had nothing to say of the port
+  // The receipt: the version stamped (written: no --verify), the image's
+  // digest beside its name, the program, the times in UTC and the status.
+  EXPECT_EQ(row[11], std::string(c.outcome) == "updated" ? "3.5 (written)" : "");
+  EXPECT_EQ(row[12].size(), row[5].empty() ? 0U : 64U) << row[12];
+  EXPECT_EQ(row[13], "0");
+  EXPECT_FALSE(row[15].empty());
+  for (const std::size_t utc : {16U, 17U}) {
+    EXPECT_TRUE(std::regex_match(row[utc], std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ)")))
+        << row[utc];
+  }
+  EXPECT_EQ(row[18], std::to_string(status));
 
   const std::string errors = run.errors.str();
   if (c.failure_line.empty()) {
