@@ -108,8 +108,12 @@ int ProgramEntry(int argc, const char* const* argv, const EntryPoint& entry,
   const bool unattended = AnswerGiven(argc, argv);
   // A wrong word is an error wherever --help stands.
   if (!command_line.error.empty()) {
+    // The .exe's box cannot scroll: past the cause, the whole usage would
+    // push the cause and OK off the screen, so it points to --help instead.
     entry.show_usage(
-        std::string(kApplicationTitle) + ": " + command_line.error + "\n" + Usage(entry.terminal),
+        std::string(kApplicationTitle) + ": " + command_line.error + "\n" +
+            (entry.terminal ? Usage(entry.terminal)
+                            : std::string(kApplicationTitle) + " --help lists the options.\n"),
         true, unattended);
     return kExitStartUpError;
   }
