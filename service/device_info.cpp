@@ -4,7 +4,7 @@
 #include <string>
 
 #include "link/result_names.h"
-#include "service/printable_text.h"
+#include "platform/printable_text.h"
 #include "update/attempt_report.h"
 #include "update/device_check.h"
 #include "update/outcome_table.h"
