@@ -121,6 +121,11 @@ int ProgramEntry(int argc, const char* const* argv, const EntryPoint& entry,
     entry.show_usage(Usage(entry.terminal), false, unattended);
     return kExitShown;
   }
+  // A COM folder that does not count leaves its ports out: said, not kept quiet.
+  if (!command_line.history && !command_line.version) {
+    if (const std::string refusal = services.system.ComFolderRefusal(); !refusal.empty())
+      std::cerr << refusal << "\n";
+  }
   if (const auto status = RunEarlyOptions(command_line, entry, services, unattended))
     return *status;
   if (command_line.history) {

@@ -84,6 +84,10 @@ class SystemServices {
   // by the naming rule of a system with device paths; nullopt when no rule
   // names it, and on a system without such paths.
   virtual std::optional<int> ComForDevicePath(const std::string& /*path*/) { return {}; }
+  // Why the folder of user-made port names is there but not used (its
+  // owner, its mode), as a sentence; empty when it is used, absent, or the
+  // system has no such folder.
+  virtual std::string ComFolderRefusal() { return {}; }
 };
 
 }  // namespace platform

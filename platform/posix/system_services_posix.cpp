@@ -181,6 +181,10 @@ std::optional<int> PosixSystemServices::ComForDevicePath(const std::string& path
   return posix::ComForDevicePath(path, Roots());
 }
 
+std::string PosixSystemServices::ComFolderRefusal() {
+  return ComDirRefusal(Roots().com_dir);
+}
+
 }  // namespace platform::posix
 
 namespace platform {

@@ -47,6 +47,8 @@ class PosixSystemServices final : public SystemServices {
   PortDetails DescribePort(const SerialPortMapValue& value) override;
   // As com_names.h names the device.
   std::optional<int> ComForDevicePath(const std::string& path) override;
+  // As ComDirRefusal tells of the COM folder.
+  std::string ComFolderRefusal() override;
 
  private:
   ComRoots Roots() const { return roots_ ? *roots_ : DefaultComRoots(); }
