@@ -56,7 +56,7 @@ void PrintReading(const DeviceReading& reading, bool wrong_device, std::ostream&
     const char* image = ImageName(*reading.variant);
     field("Image:", image != nullptr ? image : "none for this variant");
   }
-  if (reading.serial_number) field("Serial number:", std::to_string(*reading.serial_number));
+  if (reading.serial_number) field("Serial number:", SerialNumberText(reading.serial_number));
   if (reading.version_major && reading.version_minor) {
     field("Firmware version:",
           std::to_string(*reading.version_major) + "." + std::to_string(*reading.version_minor));
