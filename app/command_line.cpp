@@ -87,6 +87,23 @@ std::string ListPortsError(const std::vector<std::string_view>& seen) {
   return {};
 }
 
+// A run without the wizard's screens (several ports, --json, --quiet) has no
+// box to answer, and --json or --quiet print nothing that --plain would
+// change: such options would be ignored.
+std::string BatchError(const CommandLine& command_line, const std::vector<std::string_view>& seen) {
+  if (!command_line.Batch()) return {};
+  const std::string_view run = command_line.json           ? "--json"
+                               : command_line.quiet        ? "--quiet"
+                               : command_line.all_adapters ? "--all-adapters"
+                                                           : "several --port";
+  for (const std::string_view word : seen) {
+    if (word == "--yes" || word == "--no" ||
+        (word == "--plain" && (command_line.json || command_line.quiet)))
+      return std::string(run) + " and " + std::string(word) + " exclude each other";
+  }
+  return {};
+}
+
 // A device path rather than a port name: /dev/ttyUSB0, or \\.\COM4 on Windows.
 bool IsDevicePath(std::string_view text) {
   return text.find_first_of("/\\") != text.npos;
@@ -275,6 +292,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, bool terminal) {
     if (result.info) result.error = "--info takes one --port";
     if (!result.trace.empty()) result.error = "--trace takes one --port";
   }
+  if (result.error.empty()) result.error = BatchError(result, seen);
   if (result.error.empty() && (result.json || result.quiet) && result.ports.empty() &&
       !result.all_adapters) {
     result.error =

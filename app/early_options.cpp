@@ -5,7 +5,7 @@
 
 #include "app/run_program.h"
 #include "service/port_list.h"
-#include "service/printable_text.h"
+#include "platform/printable_text.h"
 #include "update/exit_status.h"
 #include "update/firmware_images.h"
 

@@ -115,14 +115,23 @@ int ProgramEntry(int argc, const char* const* argv, const EntryPoint& entry,
   const bool unattended = AnswerGiven(argc, argv);
   // A wrong word is an error wherever --help stands.
   if (!command_line.error.empty()) {
+    // The .exe's box cannot scroll: past the cause, the whole usage would
+    // push the cause and OK off the screen, so it points to --help instead.
     entry.show_usage(
-        std::string(kApplicationTitle) + ": " + command_line.error + "\n" + Usage(entry.terminal),
+        std::string(kApplicationTitle) + ": " + command_line.error + "\n" +
+            (entry.terminal ? Usage(entry.terminal)
+                            : std::string(kApplicationTitle) + " --help lists the options.\n"),
         true, unattended);
     return kExitStartUpError;
   }
   if (command_line.help) {
     entry.show_usage(Usage(entry.terminal), false, unattended);
     return kExitShown;
+  }
+  // A COM folder that does not count leaves its ports out: said, not kept quiet.
+  if (!command_line.history && !command_line.version) {
+    if (const std::string refusal = services.system.ComFolderRefusal(); !refusal.empty())
+      std::cerr << refusal << "\n";
   }
   if (const auto status = RunEarlyOptions(command_line, entry, services, unattended))
     return *status;

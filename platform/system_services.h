@@ -22,6 +22,17 @@ class ReadStream {
   virtual std::uint32_t Read(void* buffer, std::uint32_t size) = 0;
 };
 
+// How an append to a file went.
+enum class AppendResult {
+  Written,
+  Failed,  // the file or its folder cannot be made, opened or written
+  Locked,  // another program held the file throughout the wait for it
+};
+
+// How long an append waits for another program's lock on the file: a
+// reader that holds it (a pager reading the history) must not stop an update.
+inline constexpr std::uint32_t kAppendLockWaitMs = 3000;
+
 // Raised when an existing file cannot be opened; what() names the path.
 class FileOpenError : public std::runtime_error {
  public:
@@ -54,9 +65,11 @@ class SystemServices {
   // their texts; false when it cannot. head goes first into an empty file;
   // a file that does not end with a line end gets one first, and a text
   // written only in part is taken back, so a line is never joined to another.
-  virtual bool AppendToFile(const std::string& /*path*/, const std::string& /*text*/,
-                            const std::string& /*head*/ = {}) {
-    return false;
+  // Another program's lock on the file is waited for kAppendLockWaitMs at
+  // most (Locked after that), a signal or not.
+  virtual AppendResult AppendToFile(const std::string& /*path*/, const std::string& /*text*/,
+                                    const std::string& /*head*/ = {}) {
+    return AppendResult::Failed;
   }
   // For COM port n, on which the power-on wait failed: error is the system's
   // code when the port could not be opened, 0 when it opened but the device
@@ -71,6 +84,10 @@ class SystemServices {
   // by the naming rule of a system with device paths; nullopt when no rule
   // names it, and on a system without such paths.
   virtual std::optional<int> ComForDevicePath(const std::string& /*path*/) { return {}; }
+  // Why the folder of user-made port names is there but not used (its
+  // owner, its mode), as a sentence; empty when it is used, absent, or the
+  // system has no such folder.
+  virtual std::string ComFolderRefusal() { return {}; }
 };
 
 }  // namespace platform

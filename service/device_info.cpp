@@ -4,7 +4,7 @@
 #include <string>
 
 #include "link/result_names.h"
-#include "service/printable_text.h"
+#include "platform/printable_text.h"
 #include "update/attempt_report.h"
 #include "update/device_check.h"
 #include "update/outcome_table.h"
@@ -57,7 +57,7 @@ void PrintReading(const DeviceReading& reading, bool wrong_device, std::ostream&
     field("Image:", image != nullptr ? image : "none for this variant");
     if (image != nullptr) field("Image SHA-256:", ImageSha256(*reading.variant));
   }
-  if (reading.serial_number) field("Serial number:", std::to_string(*reading.serial_number));
+  if (reading.serial_number) field("Serial number:", SerialNumberText(reading.serial_number));
   if (reading.version_major && reading.version_minor) {
     field("Firmware version:",
           std::to_string(*reading.version_major) + "." + std::to_string(*reading.version_minor));

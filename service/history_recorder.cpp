@@ -77,10 +77,17 @@ void HistoryRecorder::Ended(const AttemptEnd& end) {
       .status = std::to_string(RowOf(end.outcome).exit_status)};
   const std::string path = HistoryPath(system_);
   // The update goes on whatever becomes of its record; the user hears of it once.
-  if ((path.empty() || !system_.AppendToFile(path, HistoryLine(entry), HistoryHead())) &&
-      !history_warned_) {
+  const platform::AppendResult appended =
+      path.empty() ? platform::AppendResult::Failed
+                   : system_.AppendToFile(path, HistoryLine(entry), HistoryHead());
+  if (appended != platform::AppendResult::Written && !history_warned_) {
     history_warned_ = true;
-    errors_ << "The update history could not be written"
-            << (path.empty() ? " (no data folder)" : " to " + path) << ".\n";
+    if (appended == platform::AppendResult::Locked) {
+      errors_ << "The update history is locked by another program; this attempt was not "
+                 "recorded.\n";
+    } else {
+      errors_ << "The update history could not be written"
+              << (path.empty() ? " (no data folder)" : " to " + path) << ".\n";
+    }
   }
 }

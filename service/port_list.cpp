@@ -8,7 +8,7 @@
 
 #include "platform/port_listing.h"
 #include "platform/serial_api.h"
-#include "service/printable_text.h"
+#include "platform/printable_text.h"
 
 namespace {
 

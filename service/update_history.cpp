@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "service/printable_text.h"
+#include "platform/printable_text.h"
 
 namespace {
 

@@ -83,6 +83,7 @@ struct Options {
   std::optional<std::string> timeline;
   bool log = false;
   bool spin = false;
+  bool help = false;  // the usage was asked for: printed, nothing served
 };
 
 // nullopt after printing what is wrong.
@@ -177,9 +178,12 @@ std::optional<Options> Parse(int argc, char** argv) {
         o.log = true;
       } else if (arg == "--spin") {
         o.spin = true;
+      } else if (arg == "--help") {
+        std::cout << kUsage;
+        o.help = true;
+        return o;
       } else {
-        std::cerr << (arg == "--help" ? "" : "kst90-sim: unknown option " + std::string(arg) + "\n")
-                  << kUsage;
+        std::cerr << "kst90-sim: unknown option " << arg << "\n" << kUsage;
         return std::nullopt;
       }
     }
@@ -251,6 +255,7 @@ void WriteTimeline(const std::vector<sim::PtyServer::TimedByte>& timeline,
 int main(int argc, char** argv) {
   const std::optional<Options> options = Parse(argc, argv);
   if (!options) return 2;
+  if (options->help) return 0;
 
   struct sigaction action {};
   action.sa_handler = RequestStop;  // no SA_RESTART: the server's poll wakes up

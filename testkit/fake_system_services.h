@@ -25,6 +25,7 @@ class FakeSystemServices final : public platform::SystemServices {
   std::vector<std::string> opened_urls;
   std::string data_directory;
   bool appends_fail = false;
+  bool appends_locked = false;                // another program holds the file past the wait
   std::string port_advice;                    // for every port and error
   std::vector<std::uint32_t> advised_errors;  // the error of each request, in order
 
@@ -63,14 +64,15 @@ class FakeSystemServices final : public platform::SystemServices {
     const auto found = device_paths.find(path);
     return found != device_paths.end() ? std::optional<int>(found->second) : std::nullopt;
   }
-  bool AppendToFile(const std::string& path, const std::string& text,
-                    const std::string& head) override {
-    if (appends_fail) return false;
+  platform::AppendResult AppendToFile(const std::string& path, const std::string& text,
+                                      const std::string& head) override {
+    if (appends_fail) return platform::AppendResult::Failed;
+    if (appends_locked) return platform::AppendResult::Locked;
     std::string& file = files[path];
     if (file.empty()) file = head;
     if (!file.empty() && file.back() != '\n') file += '\n';
     file += text;
-    return true;
+    return platform::AppendResult::Written;
   }
 
  private:

@@ -51,6 +51,17 @@ bool NamesEntry(const std::string& line, const std::string& entry) {
   return colon != std::string::npos && CompareText(line, entry.substr(0, colon)) == 0;
 }
 
+// A text's lines, without their ends.
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
 // Changes that only move a progress bar and the texts that go with it.
 bool ProgressOnly(const std::vector<const ProgressBar*>& moved, Property property,
                   const Component* component) {
@@ -272,7 +283,10 @@ void TerminalBackend::Refresh(Context& context) {
   if (!changed) return;
   context.screen = ComposeForm(*context.form, options_.width, options_.live_output);
   if (progress_only) {
-    // The texts that go with the bar are not printed again: the bar says it.
+    // The texts that go with the bar are not printed again: the bar says
+    // it. On a terminal, where the screen stays in sight above the bar, they
+    // are redrawn where they stand, lest they tell the progress of the start.
+    if (options_.live_output) RedrawInPlace(context.shown, context.screen.Text());
     context.shown = context.screen.Text();
     ShowProgress(*moved.front());
     return;
@@ -280,10 +294,30 @@ void TerminalBackend::Refresh(Context& context) {
   if (context.force || context.screen.Text() != context.shown) PrintScreen(context);
 }
 
+void TerminalBackend::RedrawInPlace(const std::string& shown, const std::string& now) {
+  if (!screen_above_bar_) return;
+  const std::vector<std::string> before = Lines(shown);
+  const std::vector<std::string> after = Lines(now);
+  // The cursor stands on the bar's line, right below the screen's last
+  // line, as many lines down as the screen has, while none wraps.
+  const auto fits = [this](const std::string& line) {
+    return DisplayWidth(line) <= static_cast<std::size_t>(options_.width);
+  };
+  if (before.size() != after.size() || !std::all_of(before.begin(), before.end(), fits) ||
+      !std::all_of(after.begin(), after.end(), fits))
+    return;
+  for (std::size_t i = 0; i < after.size(); ++i) {
+    if (after[i] == before[i]) continue;
+    const std::string up = std::to_string(after.size() - i);
+    out_ << "\x1b[" << up << "A" << kClearLine << after[i] << "\x1b[" << up << "B";
+  }
+}
+
 void TerminalBackend::PrintScreen(Context& context) {
   context.force = false;
   context.shown = context.screen.Text();
   Print("\n" + context.shown);
+  screen_above_bar_ = true;
   for (Component* component : context.form->Components()) {
     auto* bar = dynamic_cast<ProgressBar*>(component);
     if (bar == nullptr) continue;
@@ -328,6 +362,7 @@ void TerminalBackend::ShowProgress(const ProgressBar& bar) {
 }
 
 void TerminalBackend::Print(const std::string& text) {
+  screen_above_bar_ = false;
   if (progress_open_) {
     out_ << '\n';
     progress_open_ = false;

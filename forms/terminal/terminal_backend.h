@@ -116,6 +116,9 @@ class TerminalBackend final : public Backend, public UserActions {
   void Refresh(Context& context);
   void RefreshTop();
   void PrintScreen(Context& context);
+  // On a terminal, rewrites the lines of the screen shown that now differ,
+  // in place above the bar.
+  void RedrawInPlace(const std::string& shown, const std::string& now);
   void ShowProgress(const ProgressBar& bar);
   void ResetProgress(const ProgressBar& bar);
   void Print(const std::string& text);
@@ -145,6 +148,9 @@ class TerminalBackend final : public Backend, public UserActions {
   std::string digits_;  // a list number being typed key by key
   bool input_ended_ = false;
   bool progress_open_ = false;  // a progress line without its line end stands last
+  // Nothing but the bar has been printed since the screen: the screen's
+  // lines stand right above the bar's line.
+  bool screen_above_bar_ = false;
   ProgressTrack progress_;
 };
 

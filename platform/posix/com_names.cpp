@@ -1,9 +1,12 @@
 #include "platform/posix/com_names.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <system_error>
@@ -32,6 +35,23 @@ std::optional<int> PlainNumber(std::string_view digits) {
     value = value * 10 + (c - '0');
   }
   return value;
+}
+
+// Whether a COM-dir link leads to a terminal, or to nothing (a device that
+// has gone). Looked at without waiting: a FIFO, or a device that is no
+// terminal, could hold a blocking open, and the port list and the port
+// step with it.
+bool LeadsToTerminalOrNowhere(const std::filesystem::path& link) {
+  struct stat info {};
+  if (::stat(link.c_str(), &info) != 0) return errno == ENOENT;
+  if (!S_ISCHR(info.st_mode)) return false;
+  const int fd = ::open(link.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  // A terminal held for exclusive use, or one we may not open: the port
+  // step names what stands in the way.
+  if (fd < 0) return errno == EBUSY || errno == EACCES || errno == EPERM;
+  const bool terminal = ::isatty(fd) != 0;
+  ::close(fd);
+  return terminal;
 }
 
 }  // namespace
@@ -67,6 +87,23 @@ bool TrustedComDir(const std::filesystem::path& com_dir) {
          (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
+std::string ComDirRefusal(const std::filesystem::path& com_dir) {
+  struct stat info {};
+  if (com_dir.empty() || ::lstat(com_dir.c_str(), &info) != 0 || TrustedComDir(com_dir)) return {};
+  std::string why;
+  if (!S_ISDIR(info.st_mode)) {
+    why = S_ISLNK(info.st_mode) ? "it is a symbolic link" : "it is not a folder";
+  } else if (info.st_uid != ::geteuid()) {
+    why = "it belongs to another account";
+  } else {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
+    why = std::string("others may write to it (mode ") + mode + ")";
+  }
+  return "The COM folder " + com_dir.string() + " is not used: " + why +
+         ". It must be a folder of this account's that nobody else may write (chmod 700).";
+}
+
 bool RealTty(const std::string& tty_name, const ComRoots& roots) {
   struct stat info {};
   if (::stat((roots.dev_dir / tty_name).c_str(), &info) != 0) return false;
@@ -90,7 +127,8 @@ std::optional<std::filesystem::path> TrustedComLink(int n, const ComRoots& roots
   if (n <= 0 || !TrustedComDir(roots.com_dir)) return std::nullopt;
   std::filesystem::path link = ComLinkPath(n, roots);
   struct stat info {};
-  if (::lstat(link.c_str(), &info) != 0 || !S_ISLNK(info.st_mode) || info.st_uid != ::geteuid())
+  if (::lstat(link.c_str(), &info) != 0 || !S_ISLNK(info.st_mode) || info.st_uid != ::geteuid() ||
+      !LeadsToTerminalOrNowhere(link))
     return std::nullopt;
   return link;
 }
@@ -152,10 +190,17 @@ std::optional<int> ComForLinkName(std::string_view name) {
 
 std::optional<std::string> ComDeviceName(int n, const ComRoots& roots) {
   if (!TrustedComDir(roots.com_dir)) return std::nullopt;
-  std::ifstream file(ComDeviceNamePath(n, roots));
-  if (!file) return std::nullopt;
-  std::string name;
-  std::getline(file, name);
+  // A regular file only, opened without waiting: a FIFO would hold the open.
+  const int fd = ::open(ComDeviceNamePath(n, roots).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat info {};
+  char text[256];
+  const ssize_t got =
+      ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? ::read(fd, text, sizeof text) : -1;
+  ::close(fd);
+  if (got < 0) return std::nullopt;
+  std::string name(text, static_cast<std::size_t>(got));
+  name = name.substr(0, name.find('\n'));
   while (!name.empty() && (name.back() == '\r' || name.back() == ' ')) name.pop_back();
   return name;
 }

@@ -34,6 +34,10 @@ ComRoots DefaultComRoots();
 // process's user and writable by nobody else.
 bool TrustedComDir(const std::filesystem::path& com_dir);
 
+// Why com_dir, which exists, does not count (its owner, its mode, a link),
+// as a sentence for the user; empty when it counts or is not there.
+std::string ComDirRefusal(const std::filesystem::path& com_dir);
+
 // Whether /dev/<tty_name> is a port that rule 1 keeps.
 bool RealTty(const std::string& tty_name, const ComRoots& roots);
 
@@ -42,7 +46,8 @@ std::filesystem::path ComLinkPath(int n, const ComRoots& roots);
 std::filesystem::path ComDeviceNamePath(int n, const ComRoots& roots);
 
 // <com dir>/COMn when rule 2 lets it name COMn: the folder counts, and the
-// link in it is a symbolic link of ours (it may dangle); else nullopt.
+// link in it is a symbolic link of ours that leads to a terminal (opened
+// without waiting to tell) or dangles; else nullopt.
 std::optional<std::filesystem::path> TrustedComLink(int n, const ComRoots& roots);
 
 // The device file that COMn opens: the real port of rule 1, else the com-dir

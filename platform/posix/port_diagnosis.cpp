@@ -13,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/printable_text.h"
 #include "platform/serial_api.h"
 
 namespace platform::posix {
@@ -92,7 +93,9 @@ std::string KnownFix(const std::string& name) {
 }
 
 std::string HolderLine(const Process& holder, const std::string& device, bool opened) {
-  std::string line = holder.name + " (pid " + std::to_string(holder.pid) + ") " +
+  // Another account's program names itself: its name may hold escape
+  // sequences meant for whoever reads this (root's terminal, the history).
+  std::string line = PrintableText(holder.name) + " (pid " + std::to_string(holder.pid) + ") " +
                      (opened ? "also has " + device + " open and may take the device's replies"
                              : "has " + device + " open");
   const std::string fix = KnownFix(holder.name);

@@ -10,9 +10,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "platform/posix/port_details_linux.h"
 #include "platform/posix/port_diagnosis.h"
@@ -120,25 +122,33 @@ std::string PosixSystemServices::UserDataDirectory() {
   return {};
 }
 
-bool PosixSystemServices::AppendToFile(const std::string& path, const std::string& text,
-                                       const std::string& head) {
+AppendResult PosixSystemServices::AppendToFile(const std::string& path, const std::string& text,
+                                               const std::string& head) {
   const std::string native = NativePath(path);
   std::error_code error;
   std::filesystem::create_directories(std::filesystem::path(native).parent_path(), error);
   const int fd = ::open(native.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
+  if (fd < 0) return AppendResult::Failed;
   // Held until close: another program's append between the look at the
   // file's end and the write would otherwise get a line end of its own
   // (an empty line) or a second head line. A file system without locks
-  // still gets the line.
-  while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+  // still gets the line. Tried again and again rather than waited for: a
+  // blocking flock outlasts Ctrl-C (its handler restarts it) and a reader
+  // that never lets go.
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(lock_wait_ms_);
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0 && (errno == EWOULDBLOCK || errno == EINTR)) {
+    if (std::chrono::steady_clock::now() >= give_up) {
+      ::close(fd);
+      return AppendResult::Locked;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   struct stat before {};
   char last = '\n';
   if (::fstat(fd, &before) != 0 || !S_ISREG(before.st_mode) ||
       (before.st_size > 0 && ::pread(fd, &last, 1, before.st_size - 1) != 1)) {
     ::close(fd);
-    return false;
+    return AppendResult::Failed;
   }
   const std::string whole = (before.st_size == 0 ? head : last != '\n' ? "\n" : "") + text;
   ssize_t written = -1;
@@ -155,7 +165,8 @@ bool PosixSystemServices::AppendToFile(const std::string& path, const std::strin
     }
   }
   const bool closed = ::close(fd) == 0;
-  return closed && written == static_cast<ssize_t>(whole.size());
+  return closed && written == static_cast<ssize_t>(whole.size()) ? AppendResult::Written
+                                                                 : AppendResult::Failed;
 }
 
 std::string PosixSystemServices::PortAdvice(int port, std::uint32_t error) {
@@ -168,6 +179,10 @@ PortDetails PosixSystemServices::DescribePort(const SerialPortMapValue& value) {
 
 std::optional<int> PosixSystemServices::ComForDevicePath(const std::string& path) {
   return posix::ComForDevicePath(path, Roots());
+}
+
+std::string PosixSystemServices::ComFolderRefusal() {
+  return ComDirRefusal(Roots().com_dir);
 }
 
 }  // namespace platform::posix

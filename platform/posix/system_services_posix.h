@@ -27,6 +27,8 @@ class PosixSystemServices final : public SystemServices {
   // (DefaultComRoots, read at each call), or under those given.
   PosixSystemServices() = default;
   explicit PosixSystemServices(ComRoots roots) : roots_(std::move(roots)) {}
+  // Tests wait less than kAppendLockWaitMs for a lock held on purpose.
+  void SetAppendLockWait(std::uint32_t ms) { lock_wait_ms_ = ms; }
 
   std::uint32_t GetWindowsDirectoryA(char* buffer, std::uint32_t size) override;
   bool FileExists(const std::string& path) override;
@@ -37,19 +39,22 @@ class PosixSystemServices final : public SystemServices {
   // $XDG_DATA_HOME, or $HOME/.local/share.
   std::string UserDataDirectory() override;
   // One write(2) to a file opened with O_APPEND.
-  bool AppendToFile(const std::string& path, const std::string& text,
-                    const std::string& head) override;
+  AppendResult AppendToFile(const std::string& path, const std::string& text,
+                            const std::string& head) override;
   // As port_diagnosis.h tells, on the machine's /dev, /sys and /proc.
   std::string PortAdvice(int port, std::uint32_t error) override;
   // As port_details_linux.h tells.
   PortDetails DescribePort(const SerialPortMapValue& value) override;
   // As com_names.h names the device.
   std::optional<int> ComForDevicePath(const std::string& path) override;
+  // As ComDirRefusal tells of the COM folder.
+  std::string ComFolderRefusal() override;
 
  private:
   ComRoots Roots() const { return roots_ ? *roots_ : DefaultComRoots(); }
 
   std::optional<ComRoots> roots_;
+  std::uint32_t lock_wait_ms_ = kAppendLockWaitMs;
 };
 
 }  // namespace platform::posix

@@ -63,17 +63,31 @@ std::string Win32SystemServices::UserDataDirectory() {
   return folder;
 }
 
-bool Win32SystemServices::AppendToFile(const std::string& path, const std::string& text,
-                                       const std::string& head) {
+AppendResult Win32SystemServices::AppendToFile(const std::string& path, const std::string& text,
+                                               const std::string& head) {
   // Each missing folder on the way, from the top down.
   for (std::size_t at = path.find('\\', 3); at != std::string::npos; at = path.find('\\', at + 1)) {
     ::CreateDirectoryA(path.substr(0, at).c_str(), nullptr);
   }
+  // Another program's hold on the file (a reader without sharing, another
+  // append's lock) is tried again and again, kAppendLockWaitMs at most: a
+  // reader that never lets go must not stop an update.
+  const DWORD started = ::GetTickCount();
+  const auto wait_more = [this, started] {
+    if (::GetTickCount() - started >= lock_wait_ms_) return false;
+    ::Sleep(20);
+    return true;
+  };
   // Appending only: the system puts every write at the end as one piece.
-  const HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ | FILE_APPEND_DATA,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
+  HANDLE file = INVALID_HANDLE_VALUE;
+  for (;;) {
+    file = ::CreateFileA(path.c_str(), GENERIC_READ | FILE_APPEND_DATA,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) break;
+    if (::GetLastError() != ERROR_SHARING_VIOLATION) return AppendResult::Failed;
+    if (!wait_more()) return AppendResult::Locked;
+  }
   // Held until the handle closes: another program's append between the look
   // at the file's end and the write would otherwise get a line end of its
   // own (an empty line) or a second head line. The byte locked lies far
@@ -81,7 +95,14 @@ bool Win32SystemServices::AppendToFile(const std::string& path, const std::strin
   // without locks still gets the line.
   OVERLAPPED lock_at{};
   lock_at.OffsetHigh = 0x7FFFFFFF;
-  ::LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &lock_at);
+  while (::LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                      &lock_at) == 0 &&
+         ::GetLastError() == ERROR_LOCK_VIOLATION) {
+    if (!wait_more()) {
+      ::CloseHandle(file);
+      return AppendResult::Locked;
+    }
+  }
   LARGE_INTEGER size{};
   char last = '\n';
   DWORD read = 0;
@@ -111,7 +132,7 @@ bool Win32SystemServices::AppendToFile(const std::string& path, const std::strin
       }
     }
   }
-  return ::CloseHandle(file) != 0 && ok;
+  return ::CloseHandle(file) != 0 && ok ? AppendResult::Written : AppendResult::Failed;
 }
 
 std::string Win32SystemServices::PortAdvice(int port, std::uint32_t error) {

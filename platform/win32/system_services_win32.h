@@ -23,6 +23,8 @@ class Win32SystemServices final : public SystemServices {
       : port_map_root_(port_map_root),
         port_map_subkey_(std::move(port_map_subkey)),
         usb_subkey_(std::move(usb_subkey)) {}
+  // Tests wait less than kAppendLockWaitMs for a lock held on purpose.
+  void SetAppendLockWait(std::uint32_t ms) { lock_wait_ms_ = ms; }
 
   std::uint32_t GetWindowsDirectoryA(char* buffer, std::uint32_t size) override;
   bool FileExists(const std::string& path) override;
@@ -30,8 +32,8 @@ class Win32SystemServices final : public SystemServices {
   std::unique_ptr<ReadStream> OpenRead(const std::string& path) override;
   void OpenUrl(const std::string& url) override;
   std::string UserDataDirectory() override;
-  bool AppendToFile(const std::string& path, const std::string& text,
-                    const std::string& head) override;
+  AppendResult AppendToFile(const std::string& path, const std::string& text,
+                            const std::string& head) override;
   // As adapter_advice.h tells, from the port map as it is now.
   std::string PortAdvice(int port, std::uint32_t error) override;
   // The map's device object name, with the ids of the USB device whose port it is.
@@ -41,6 +43,7 @@ class Win32SystemServices final : public SystemServices {
   HKEY port_map_root_;
   std::string port_map_subkey_;
   std::string usb_subkey_;
+  std::uint32_t lock_wait_ms_ = kAppendLockWaitMs;
 };
 
 }  // namespace platform::win32

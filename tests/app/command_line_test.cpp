@@ -252,12 +252,20 @@ TEST(CommandLineTest, WrongWordsAreErrors) {
       {"--json", nullptr},
       {"--quiet", "--json", "--all-adapters", nullptr},
       {"--history", "--all-adapters", nullptr},
+      // A run without screens has no box to answer.
+      {"--json", "--yes", "--port", "COM4", nullptr},
+      {"--quiet", "--no", "--all-adapters", nullptr},
+      {"--port", "COM4", "--port", "COM5", "--yes", nullptr},
+      {"--all-adapters", "--no", nullptr},
+      {"--json", "--plain", "--port", "COM4", nullptr},
       {"--version=1", nullptr},
       {"--list-ports", "--port", "COM4", nullptr},
       {"--list-ports", "--history", nullptr},
       {"--port", "ttyUSB0", nullptr},
   };
   for (const auto& words : wrong) EXPECT_FALSE(Parse(words).error.empty()) << words[0];
+  const char* const json_yes[] = {"--port", "COM4", "--json", "--yes", nullptr};
+  EXPECT_EQ(Parse(json_yes).error, "--json and --yes exclude each other");
 }
 
 }  // namespace

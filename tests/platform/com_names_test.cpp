@@ -2,13 +2,17 @@
 
 #include "platform/posix/com_names.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+
+#include "tests/platform/pseudo_terminal.h"
 
 namespace fs = std::filesystem;
 using platform::posix::ComRoots;
@@ -25,6 +29,7 @@ class ComNamesTest : public ::testing::Test {
   }
   ~ComNamesTest() override { fs::remove_all(dir_); }
 
+  kst_test::PseudoTerminal terminal_;
   fs::path dir_;
   ComRoots roots_;
 };
@@ -132,6 +137,49 @@ TEST_F(ComNamesTest, OnlyOurOwnFolderAndLinksNameAPortAndNeverOverARealOne) {
     EXPECT_EQ(platform::posix::ComDeviceName(c.com, roots).has_value(),
               platform::posix::TrustedComDir(roots_.com_dir));
   }
+}
+
+// A link counts only when it leads to a terminal (or to nothing, a device
+// that has gone): a FIFO or a device that is no terminal would hold an
+// open, and the port list and the port step with it. Told without waiting.
+TEST_F(ComNamesTest, ALinkCountsOnlyWhenItLeadsToATerminal) {
+  ASSERT_FALSE(terminal_.Path().empty());
+  ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+  std::ofstream(dir_ / "file") << "x";
+  const struct {
+    const char* name;
+    fs::path target;
+    bool counts;
+  } cases[] = {
+      {"a terminal", terminal_.Path(), true}, {"nothing: the device has gone", dir_ / "gone", true},
+      {"a FIFO", dir_ / "fifo", false},       {"a device that is no terminal", "/dev/null", false},
+      {"a file", dir_ / "file", false},       {"a folder", dir_, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(roots_.com_dir / "COM200");
+    fs::create_symlink(c.target, roots_.com_dir / "COM200");
+    EXPECT_EQ(platform::posix::DevicePathForCom(200, roots_).has_value(), c.counts);
+  }
+  // The map name beside the link is never waited for either.
+  ASSERT_EQ(::mkfifo((roots_.com_dir / "COM200.device").c_str(), 0600), 0);
+  EXPECT_FALSE(platform::posix::ComDeviceName(200, roots_));
+}
+
+// A COM folder that is there but does not count is named, with why.
+TEST_F(ComNamesTest, RefusedComFolderIsNamedWithWhy) {
+  EXPECT_EQ(platform::posix::ComDirRefusal(roots_.com_dir), "");
+  EXPECT_EQ(platform::posix::ComDirRefusal(dir_ / "absent"), "");
+  fs::permissions(roots_.com_dir, fs::perms::others_write, fs::perm_options::add);
+  const std::string refusal = platform::posix::ComDirRefusal(roots_.com_dir);
+  EXPECT_EQ(refusal.rfind("The COM folder " + roots_.com_dir.string() +
+                              " is not used: others may write to it (mode 07",
+                          0),
+            0U)
+      << refusal;
+  fs::create_directory_symlink(roots_.com_dir, dir_ / "linked");
+  EXPECT_NE(platform::posix::ComDirRefusal(dir_ / "linked").find("it is a symbolic link"),
+            std::string::npos);
 }
 
 TEST_F(ComNamesTest, DeviceNameFileGivesTheMapName) {

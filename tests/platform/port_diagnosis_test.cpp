@@ -78,6 +78,9 @@ TEST_F(PortDiagnosisTest, NamesTheProgramsThatHaveThePortOpenWithTheirFix) {
        "ModemManager (pid 812) also has " + path +
            " open and may take the device's replies: it tries every new serial port"},
       {"kst90-sim", 0, ""},  // a pseudo-terminal's own server
+      // Another account's program chose its name: shown, never obeyed.
+      {"x\x1b]0;owned\x07\x1b[2J", kErrorAccessDenied,
+       "x\\x1B]0;owned\\x07\\x1B[2J (pid 812) has " + path + " open: close it, then try again"},
       {nullptr, kErrorAccessDenied,
        path + " is in use by another program, or by another copy of this one"},
       {nullptr, 0, ""},

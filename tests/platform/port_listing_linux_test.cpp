@@ -13,6 +13,7 @@
 #include "platform/port_listing.h"
 #include "platform/posix/serial_port_map_linux.h"
 #include "platform/posix/system_services_posix.h"
+#include "tests/platform/pseudo_terminal.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ class FakeLinux : public ::testing::Test {
     AddTty("ttyS1", root_ / "sys/devices/platform/serial8250", "");
     Write(root_ / "sys/class/tty/ttyS1/type", "0\n");
     // A pseudo-terminal behind COM7, and the udev rule's name for the adapter.
-    Write(root_ / "dev/pts/3", "");
+    fs::create_symlink(terminal_.Path(), root_ / "dev/pts/3");
     fs::create_symlink(root_ / "dev/pts/3", root_ / "com/COM7");
     Write(root_ / "com/COM7.device", "\\Device\\Silabser9\n");
     fs::create_symlink("ttyUSB0", root_ / "dev/kst90-adapter");
@@ -68,6 +69,7 @@ class FakeLinux : public ::testing::Test {
 
   platform::posix::ComRoots Roots() const { return {root_ / "dev", root_ / "com", root_ / "sys"}; }
 
+  kst_test::PseudoTerminal terminal_;
   fs::path root_;
 };
 

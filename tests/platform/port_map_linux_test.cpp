@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/posix/serial_port_map_linux.h"
+#include "tests/platform/pseudo_terminal.h"
 
 namespace {
 
@@ -57,6 +58,7 @@ class FakeMachine : public ::testing::Test {
     return pairs;
   }
 
+  kst_test::PseudoTerminal terminal_;
   fs::path root_;
 };
 
@@ -80,7 +82,7 @@ TEST_F(FakeMachine, ComDirLinksTakeTheirNumberAndName) {
   AddTty("ttyS0", "4", "serial8250");
   AddTty("ttyS1", "0", "serial8250");  // reserved, no UART: a link may take COM2
   AddTty("ttyUSB0", "", "ftdi_sio");
-  Write(root_ / "pts3", "");
+  fs::create_symlink(terminal_.Path(), root_ / "pts3");
   AddComLink("COM33", root_ / "pts3");  // a real port keeps its number
   Write(root_ / "com/COM33.device", "\\Device\\Silabser0\n");
   AddComLink("COM2", root_ / "pts3");

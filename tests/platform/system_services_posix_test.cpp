@@ -19,6 +19,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+constexpr auto kWritten = platform::AppendResult::Written;
 
 // A scratch directory and the environment variables a test changes, put
 // back afterwards.
@@ -157,7 +158,8 @@ TEST_F(PosixSystem, AppendsFromTwoProcessesStayWholeLines) {
     if (children[child] == 0) {
       const std::string line = std::string(200, static_cast<char>('a' + child)) + "\n";
       bool ok = true;
-      for (int i = 0; i < kLines; ++i) ok = system_.AppendToFile(path, line, "head\n") && ok;
+      for (int i = 0; i < kLines; ++i)
+        ok = system_.AppendToFile(path, line, "head\n") == kWritten && ok;
       ::_exit(ok ? 0 : 1);
     }
   }
@@ -180,7 +182,7 @@ TEST_F(PosixSystem, AppendsFromTwoProcessesStayWholeLines) {
   EXPECT_EQ(counts[0], kLines);
   EXPECT_EQ(counts[1], kLines);
   // Under a path that cannot be a folder, nothing is written and it says so.
-  EXPECT_FALSE(system_.AppendToFile(path + "/x.csv", "no\n", ""));
+  EXPECT_EQ(system_.AppendToFile(path + "/x.csv", "no\n", ""), platform::AppendResult::Failed);
 }
 
 // The head goes into a new file only; a line is never joined to a line
@@ -192,11 +194,11 @@ TEST_F(PosixSystem, AppendedLineNeverJoinsAnother) {
     text << std::ifstream(path).rdbuf();
     return text.str();
   };
-  ASSERT_TRUE(system_.AppendToFile(path, "one\n", "head\n"));
-  ASSERT_TRUE(system_.AppendToFile(path, "two\n", "head\n"));
+  ASSERT_EQ(system_.AppendToFile(path, "one\n", "head\n"), kWritten);
+  ASSERT_EQ(system_.AppendToFile(path, "two\n", "head\n"), kWritten);
   EXPECT_EQ(contents(), "head\none\ntwo\n");
   std::ofstream(path, std::ios::app) << "half";
-  ASSERT_TRUE(system_.AppendToFile(path, "three\n", "head\n"));
+  ASSERT_EQ(system_.AppendToFile(path, "three\n", "head\n"), kWritten);
   EXPECT_EQ(contents(), "head\none\ntwo\nhalf\nthree\n");
 
   // A file size limit stands in for a full disk: the write stops short.
@@ -207,13 +209,58 @@ TEST_F(PosixSystem, AppendedLineNeverJoinsAnother) {
   rlimit small = saved;
   small.rlim_cur = before.size() + 3;
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  const bool written = system_.AppendToFile(path, "a line too long\n", "head\n");
+  const bool written = system_.AppendToFile(path, "a line too long\n", "head\n") == kWritten;
   ::setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, previous);
   EXPECT_FALSE(written);
   EXPECT_EQ(contents(), before);
-  ASSERT_TRUE(system_.AppendToFile(path, "four\n", "head\n"));
+  ASSERT_EQ(system_.AppendToFile(path, "four\n", "head\n"), kWritten);
   EXPECT_EQ(contents(), before + "four\n");
+}
+
+// Another program's lock on the file (a reader paging the history holds a
+// shared one, another append an exclusive one) is waited for a bounded
+// time, then the append gives up without writing, even if a signal came
+// meanwhile; once the lock goes, appends go through again.
+TEST_F(PosixSystem, AppendGivesUpOnALockHeldPastTheWait) {
+  const std::string path = (dir_ / "history.csv").string();
+  ASSERT_EQ(system_.AppendToFile(path, "one\n", "head\n"), kWritten);
+  system_.SetAppendLockWait(300);
+  for (const int lock : {LOCK_SH, LOCK_EX}) {
+    SCOPED_TRACE(lock == LOCK_SH ? "a reader's lock" : "a writer's lock");
+    // Held by another process, which waits for the test to let it go.
+    int go[2];
+    int held[2];
+    ASSERT_EQ(::pipe(go), 0);
+    ASSERT_EQ(::pipe(held), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+      const int fd = ::open(path.c_str(), O_RDONLY);
+      char byte = fd >= 0 && ::flock(fd, lock) == 0 ? 'y' : 'n';
+      static_cast<void>(::write(held[1], &byte, 1));
+      static_cast<void>(::read(go[0], &byte, 1));
+      ::_exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(held[0], &byte, 1), 1);
+    ASSERT_EQ(byte, 'y');
+    const auto previous = std::signal(SIGALRM, [](int) {});
+    ::ualarm(100000, 0);  // mid-wait
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(system_.AppendToFile(path, "two\n", "head\n"), platform::AppendResult::Locked);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    ::ualarm(0, 0);
+    std::signal(SIGALRM, previous);
+    EXPECT_GE(waited, std::chrono::milliseconds(300));
+    EXPECT_LT(waited, std::chrono::seconds(2));
+    static_cast<void>(::write(go[1], "x", 1));
+    ::waitpid(holder, nullptr, 0);
+    for (const int fd : {go[0], go[1], held[0], held[1]}) ::close(fd);
+  }
+  ASSERT_EQ(system_.AppendToFile(path, "three\n", "head\n"), kWritten);
+  std::ostringstream text;
+  text << std::ifstream(path).rdbuf();
+  EXPECT_EQ(text.str(), "head\none\nthree\n");
 }
 
 }  // namespace

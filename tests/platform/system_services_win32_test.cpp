@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -78,19 +80,58 @@ TEST_F(Win32System, FileHeldOpenCannotBeOpened) {
 TEST_F(Win32System, AppendsCreateFoldersAndAddAtTheEnd) {
   const std::string folder = dir_ + "\\kst90";
   const std::string history = folder + "\\history.csv";
-  ASSERT_TRUE(system_.AppendToFile(history, "one\n", "head\n"));
-  ASSERT_TRUE(system_.AppendToFile(history, "two\n", "head\n"));
+  ASSERT_EQ(system_.AppendToFile(history, "one\n", "head\n"), platform::AppendResult::Written);
+  ASSERT_EQ(system_.AppendToFile(history, "two\n", "head\n"), platform::AppendResult::Written);
   std::ofstream(history, std::ios::binary | std::ios::app) << "half";
-  ASSERT_TRUE(system_.AppendToFile(history, "three\n", "head\n"));
+  ASSERT_EQ(system_.AppendToFile(history, "three\n", "head\n"), platform::AppendResult::Written);
   std::ifstream in(history, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   in.close();
   EXPECT_EQ(text.str(), "head\none\ntwo\nhalf\nthree\n");
-  EXPECT_FALSE(system_.AppendToFile(path_ + "\\under-a-file.csv", "no\n", ""));
+  EXPECT_EQ(system_.AppendToFile(path_ + "\\under-a-file.csv", "no\n", ""),
+            platform::AppendResult::Failed);
   ::DeleteFileA(history.c_str());
   ::RemoveDirectoryA(folder.c_str());
   EXPECT_NE(::GetFileAttributesA(system_.UserDataDirectory().c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// A reader holding the history without sharing, or another append's lock,
+// is waited for a bounded time; the append then gives up without writing.
+TEST_F(Win32System, AppendGivesUpOnAFileHeldPastTheWait) {
+  const std::string history = dir_ + "\\locked.csv";
+  ASSERT_EQ(system_.AppendToFile(history, "one\n", "head\n"), platform::AppendResult::Written);
+  system_.SetAppendLockWait(300);
+  const auto hold_by_reading = [this, &history] {
+    return std::shared_ptr<void>(system_.OpenRead(history).release(), [](void* stream) {
+      delete static_cast<platform::ReadStream*>(stream);
+    });
+  };
+  const auto hold_by_locking = [&history] {
+    const HANDLE file = ::CreateFileA(history.c_str(), GENERIC_READ | FILE_APPEND_DATA,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    OVERLAPPED lock_at{};
+    lock_at.OffsetHigh = 0x7FFFFFFF;
+    EXPECT_NE(::LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &lock_at), 0);
+    return std::shared_ptr<void>(file, [](void* handle) { ::CloseHandle(handle); });
+  };
+  for (const auto& hold : {std::function<std::shared_ptr<void>()>(hold_by_reading),
+                           std::function<std::shared_ptr<void>()>(hold_by_locking)}) {
+    const std::shared_ptr<void> held = hold();
+    const DWORD start = ::GetTickCount();
+    EXPECT_EQ(system_.AppendToFile(history, "two\n", "head\n"), platform::AppendResult::Locked);
+    const DWORD waited = ::GetTickCount() - start;
+    EXPECT_GE(waited, 250U);
+    EXPECT_LT(waited, 2000U);
+  }
+  ASSERT_EQ(system_.AppendToFile(history, "three\n", "head\n"), platform::AppendResult::Written);
+  std::ifstream in(history, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  in.close();
+  EXPECT_EQ(text.str(), "head\none\nthree\n");
+  ::DeleteFileA(history.c_str());
 }
 
 // The advice on a port that failed reads the port map as it is at the time:

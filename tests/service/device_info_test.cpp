@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <functional>
 #include <sstream>
 #include <string>
@@ -51,8 +53,10 @@ TEST_P(DeviceInfoTest, PrintsWhatTheWizardWouldDoAndWritesNothing) {
   EXPECT_EQ(run.Run(c.reinstall), c.status);
   const std::string text = run.out.str();
   EXPECT_TRUE(Contains(text, c.verdict)) << text;
-  EXPECT_TRUE(Contains(text, "Serial number:    " + std::to_string(c.device.serial_number)))
-      << text;
+  // Ten digits, as the device check's screen, the history and a batch show it.
+  char serial[16];
+  std::snprintf(serial, sizeof serial, "%010u", static_cast<unsigned>(c.device.serial_number));
+  EXPECT_TRUE(Contains(text, std::string("Serial number:    ") + serial + "\n")) << text;
   EXPECT_TRUE(Contains(text, "Firmware version: " + std::to_string(c.device.version_major) + "." +
                                  std::to_string(c.device.version_minor)))
       << text;

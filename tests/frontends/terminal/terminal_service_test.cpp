@@ -151,12 +151,16 @@ TEST(HistoryRunTest, ReinstallAndTheRateUsedAreRecordedUnlessRecordingIsOff) {
 }
 
 // A failure answered Yes, then Connection again: two attempts, two lines;
-// without a writable history the update still succeeds and says so once.
+// without a writable history (or with one another program holds locked)
+// the update still succeeds and says so once.
 TEST(HistoryRunTest, SecondAttemptAddsALineAndAnUnwritableHistoryIsReportedOnce) {
-  for (const bool writable : {true, false}) {
+  enum class History { Writable, Unwritable, Locked };
+  for (const History history : {History::Writable, History::Unwritable, History::Locked}) {
+    const bool writable = history == History::Writable;
     TerminalRun run;
     run.system.data_directory = kDataFolder;
-    run.system.appends_fail = !writable;
+    run.system.appends_fail = history == History::Unwritable;
+    run.system.appends_locked = history == History::Locked;
     run.history = true;
     run.AddDevice().faults() = sim::Faults{.refused_program_word = 5};
     run.update.port = 4;
@@ -169,8 +173,15 @@ TEST(HistoryRunTest, SecondAttemptAddsALineAndAnUnwritableHistoryIsReportedOnce)
       ASSERT_EQ(rows.size(), 2U);
       EXPECT_EQ(rows[0][6].rfind("transmission failure", 0), 0U);
       EXPECT_EQ(rows[1][6], "updated");
-    } else {
+    } else if (history == History::Unwritable) {
       EXPECT_EQ(Count(errors, "The update history could not be written to "), 1) << errors;
+    } else {
+      EXPECT_EQ(Count(errors,
+                      "The update history is locked by another program; this attempt "
+                      "was not recorded.\n"),
+                1)
+          << errors;
+      EXPECT_EQ(Count(errors, "could not be written"), 0) << errors;
     }
   }
 }

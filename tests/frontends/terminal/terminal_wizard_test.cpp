@@ -3,8 +3,10 @@
 // progress display, input that ends or waits for its screen, and signals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <string>
+#include <vector>
 
 #include "forms/terminal/interrupt.h"
 #include "testkit/terminal_run.h"
@@ -177,6 +179,58 @@ TEST(TerminalProgressTest, LiveBarIsRedrawnInPlace) {
   // The power-on wait shows its bar too, hidden as it is on the window.
   EXPECT_NE(output.find("\r\x1b[K[##......................................]   5 %"),
             std::string::npos);
+}
+
+// What a terminal shows of output, with the line scrolled off kept: line
+// ends, carriage returns, clearing to the line's end and moving up and
+// down; other escape sequences (bold, italic) show nothing.
+std::vector<std::string> Shown(const std::string& output) {
+  std::vector<std::string> rows(1);
+  std::size_t row = 0;
+  std::size_t column = 0;
+  for (std::size_t i = 0; i < output.size(); ++i) {
+    const char c = output[i];
+    if (c == '\x1b' && i + 1 < output.size() && output[i + 1] == '[') {
+      std::size_t end = i + 2;
+      while (end < output.size() && !(output[end] >= 0x40 && output[end] <= 0x7E)) ++end;
+      const std::string argument = output.substr(i + 2, end - i - 2);
+      const std::size_t count = argument.empty() ? 1 : std::stoul(argument);
+      if (output[end] == 'A') row -= std::min(row, count);
+      if (output[end] == 'B') row += count;
+      if (output[end] == 'K') rows[row].resize(std::min(rows[row].size(), column));
+      if (rows.size() <= row) rows.resize(row + 1);
+      i = end;
+    } else if (c == '\n') {
+      if (rows.size() <= ++row) rows.resize(row + 1);
+      column = 0;
+    } else if (c == '\r') {
+      column = 0;
+    } else {
+      if (rows[row].size() <= column) rows[row].resize(column + 1, ' ');
+      rows[row][column++] = c;
+    }
+  }
+  return rows;
+}
+
+// On a terminal the screen stays in sight above the bar: the line that
+// tells the progress in figures follows the bar rather than keep the
+// figure of the start.
+TEST(TerminalProgressTest, LiveCaptionOfTheBarFollowsIt) {
+  TerminalRun run;
+  run.AddDevice();
+  run.update.port = 4;
+  run.language = 1;
+  run.options.live_output = true;
+  EXPECT_EQ(run.Run(""), kExitUpdated);
+  const std::string caption = "Update progression : ";
+  std::string last;
+  for (const std::string& row : Shown(run.Output())) {
+    if (row.rfind(caption, 0) == 0) last = row;
+  }
+  ASSERT_FALSE(last.empty()) << run.Output().substr(0, 3000);
+  EXPECT_GE(std::stod(last.substr(caption.size())), 99.0) << last;
+  EXPECT_EQ(Count(run.Output(), "Step n\xC2\xB0 9 of 10"), 1);
 }
 
 TEST(TerminalInputTest, KeysSelectByNumberAndSkipEscapeSequences) {

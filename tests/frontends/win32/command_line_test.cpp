@@ -25,6 +25,7 @@ constexpr DWORD kRunLimitMs = 180000;  // a whole update takes about 40 s
 struct Box {
   std::string caption;
   std::string text;
+  int height = 0;  // the box's, in pixels
 };
 
 struct ProgramRun {
@@ -106,7 +107,10 @@ ProgramRun RunProgram(const std::string& device, const std::string& options, boo
     if (box == nullptr || box == seen) continue;
     seen = box;
     Sleep(200);  // lets the box get its renamed buttons and its text
-    run.boxes.push_back(Box{WindowText(box), WindowText(GetDlgItem(box, kMessageBoxTextId))});
+    RECT frame{};
+    GetWindowRect(box, &frame);
+    run.boxes.push_back(Box{WindowText(box), WindowText(GetDlgItem(box, kMessageBoxTextId)),
+                            static_cast<int>(frame.bottom - frame.top)});
     if (press_ok) PostMessageW(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
   }
   GetExitCodeProcess(process.hProcess, &run.status);
@@ -126,15 +130,19 @@ TEST(WindowsCommandLineTest, HelpShowsTheUsageInABoxWithoutTheTerminal) {
   EXPECT_EQ(run.boxes[0].text.find("--terminal"), std::string::npos) << run.boxes[0].text;
 }
 
-// --terminal means nothing to a window: a wrong option like any other.
-TEST(WindowsCommandLineTest, WrongOptionShowsTheErrorWithTheUsage) {
+// --terminal means nothing to a window: a wrong option like any other. The
+// box holds the cause and where the options are, and fits any screen.
+TEST(WindowsCommandLineTest, WrongOptionShowsTheErrorAndPointsToHelp) {
   for (const char* options :
        {"--terminal", "--port COM0", "--lang de", "--baud 12345", "--port /dev/ttyUSB0"}) {
     const ProgramRun run = RunProgram(kGoodDevice, options, true);
     EXPECT_EQ(run.status, static_cast<DWORD>(kExitStartUpError)) << options;
     ASSERT_EQ(run.boxes.size(), 1U) << options;
-    EXPECT_EQ(run.boxes[0].text.rfind("Kst90VIIMj3_5Daz: ", 0), 0U) << run.boxes[0].text;
-    EXPECT_NE(run.boxes[0].text.find("Usage: "), std::string::npos) << run.boxes[0].text;
+    const std::string& text = run.boxes[0].text;
+    EXPECT_EQ(text.rfind("Kst90VIIMj3_5Daz: ", 0), 0U) << text;
+    EXPECT_NE(text.find("\nKst90VIIMj3_5Daz --help lists the options."), std::string::npos) << text;
+    EXPECT_EQ(text.find("Usage: "), std::string::npos) << text;
+    EXPECT_LT(run.boxes[0].height, 400) << text;
   }
 }
 
