@@ -1,6 +1,7 @@
 #include "app/program_entry.h"
 
 #include <cstdlib>
+#include <ctime>
 #include <iostream>
 #include <optional>
 
@@ -53,7 +54,8 @@ void ReportTraceLoss(std::ostream* trace, const std::string& path, std::ostream&
 // line, or every port of the maker's adapter, each updated on its own
 // serial layer (the first on the one given, which a trace may wrap).
 int RunBatchFromCommandLine(const CommandLine& command_line, const EntryPoint& entry,
-                            platform::Services& services, const SerialFactory& another_serial) {
+                            platform::Services& services, const SerialFactory& another_serial,
+                            SerialTrace* trace) {
   std::vector<int> ports = command_line.ports;
   if (command_line.all_adapters) {
     if (const auto values = services.port_map.Read()) {
@@ -96,6 +98,7 @@ int RunBatchFromCommandLine(const CommandLine& command_line, const EntryPoint& e
       BatchSettings{.options = command_line.update,
                     .record_history = !command_line.no_history && !HistoryOffInEnvironment(),
                     .interrupted = [&report] { return report->Interrupted(); },
+                    .trace = trace,
                     .adapter_serial =
                         [&services](int port) {
                           return platform::AdapterSerialOf(services.port_map, services.system,
@@ -163,7 +166,18 @@ int ProgramEntry(int argc, const char* const* argv, const EntryPoint& entry,
       return kExitStartUpError;
     }
     trace.emplace(services.serial, services.clock, *trace_file.stream);
+    // What the trace is of, and later how it ended, for whoever reads it.
+    *trace_file.stream << "# " << VersionText() << ", started " << UtcTimestamp(std::time(nullptr))
+                       << ":";
+    for (int i = 1; i < argc; ++i) *trace_file.stream << " " << argv[i];
+    *trace_file.stream << "\n";
   }
+  const auto end_trace = [&](int status, std::ostream& out) {
+    if (!trace_file.stream) return;
+    *trace_file.stream << "# ended " << UtcTimestamp(std::time(nullptr)) << " with status "
+                       << status << "\n";
+    ReportTraceLoss(trace_file.stream.get(), trace_path, out);
+  };
   platform::Services traced{trace ? static_cast<platform::SerialApi&>(*trace) : services.serial,
                             services.clock, services.port_map, services.system};
 
@@ -176,13 +190,16 @@ int ProgramEntry(int argc, const char* const* argv, const EntryPoint& entry,
                           .trace = trace ? &*trace : nullptr,
                           .interrupted = [&report] { return report->Interrupted(); }},
         report->Stream());
-    ReportTraceLoss(trace_file.stream.get(), trace_path, report->Stream());
+    end_trace(status, report->Stream());
     report->Finished(status != kExitUpdated);
     return status;
   }
 
   if (command_line.Batch()) {
-    return RunBatchFromCommandLine(command_line, entry, traced, another_serial);
+    const int status = RunBatchFromCommandLine(command_line, entry, traced, another_serial,
+                                               trace ? &*trace : nullptr);
+    end_trace(status, std::cerr);
+    return status;
   }
 
   WizardDriver driver(options.port, front_end_clock, services.system, std::cerr);
@@ -202,6 +219,6 @@ int ProgramEntry(int argc, const char* const* argv, const EntryPoint& entry,
   if (std::ostream* text_output = backend->TextOutput()) driver.SetNotices(*text_output);
   RunProgram(*backend, traced, options, command_line.language, {&driver, &history},
              trace ? &*trace : nullptr);
-  ReportTraceLoss(trace_file.stream.get(), trace_path, std::cerr);
+  end_trace(driver.ExitStatus(), std::cerr);
   return driver.ExitStatus();
 }

@@ -1,5 +1,6 @@
 #include "service/batch_output.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -162,6 +163,7 @@ void BatchOutput::Ended(std::size_t index, const AttemptEnd& end, double seconds
   if (device.serial_number) row.serial = SerialNumberText(device.serial_number);
   row.result = AttemptWords(end);
   row.state = outcome.words;
+  row.advice = end.port_advice;
   row.seconds = seconds;
   row.seconds_left = -1;
   if (form_ == Form::Json) {
@@ -190,6 +192,7 @@ void BatchOutput::Ended(std::size_t index, const AttemptEnd& end, double seconds
          << ",\"data_bytes_verified\":" << end.data_bytes_verified
          << ",\"rate\":" << (rate != 0 ? std::to_string(rate) : "null")
          << ",\"adapter_serial\":" << text_or_null(adapter_serial)
+         << ",\"port_advice\":" << text_or_null(end.port_advice)
          << ",\"program_version\":" << Json(ProgramVersion())
          << ",\"started\":" << Json(UtcTimestamp(row.started_at))
          << ",\"ended\":" << Json(UtcTimestamp(now_())) << ",\"seconds\":" << Fixed(seconds)
@@ -197,6 +200,19 @@ void BatchOutput::Ended(std::size_t index, const AttemptEnd& end, double seconds
          << std::flush;
   }
   Show(index, row.result + " in " + Fixed(seconds) + " s");
+  // What stood in the way of the port, as a port alone tells it.
+  if (form_ == Form::Lines) out_ << Advice(row) << std::flush;
+}
+
+std::string BatchOutput::Advice(const Row& row) const {
+  std::string lines;
+  std::size_t at = 0;
+  while (at < row.advice.size()) {
+    const std::size_t end = std::min(row.advice.find('\n', at), row.advice.size());
+    lines += Port(row) + ": " + row.advice.substr(at, end - at) + "\n";
+    at = end + 1;
+  }
+  return lines;
 }
 
 std::string BatchOutput::LiveLine(const Row& row) const {
@@ -231,6 +247,7 @@ void BatchOutput::Finish() {
     std::snprintf(line, sizeof line, "%-6s %-10s  %s (%.1f s)", Port(row).c_str(),
                   row.serial.empty() ? "-" : row.serial.c_str(), row.result.c_str(), row.seconds);
     out_ << line << "\n";
+    if (form_ != Form::Lines) out_ << Advice(row);
   }
   out_ << std::flush;
 }

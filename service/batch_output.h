@@ -48,12 +48,15 @@ class BatchOutput {
     double seconds = 0;          // the whole update's, once ended
     int last_tenth = 0;          // the last tenth of the image told as a line
     std::time_t started_at = 0;  // the attempt's start, for its receipt
+    std::string advice{};        // what stood in the way of a port, a line each
   };
 
   void Show(std::size_t index, const std::string& event_line);
   void Redraw();
   std::string LiveLine(const Row& row) const;
   std::string Port(const Row& row) const;
+  // The advice's lines, each headed by the port.
+  std::string Advice(const Row& row) const;
 
   std::mutex lock_;
   std::ostream& out_;

@@ -94,6 +94,7 @@ int RunBatch(const std::vector<BatchPort>& ports, const BatchSettings& settings,
     PortListener listener(index, adapter_serial, port.clock, system_lock, output, recorder);
     {
       CP04 link(port.serial, port.clock);
+      if (settings.trace != nullptr && index == 0) settings.trace->Follow(link);
       UpdateEngine engine(link, port.clock, options,
                           EnginePlan{.port_advice = [&](std::int32_t com, std::uint32_t error) {
                             const std::lock_guard<std::mutex> guard(system_lock);

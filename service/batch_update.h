@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "link/serial_trace.h"
 #include "platform/clock.h"
 #include "platform/serial_api.h"
 #include "platform/system_services.h"
@@ -26,6 +27,9 @@ struct BatchSettings {
   UpdateOptions options;              // as for one update; the port is each BatchPort's
   bool record_history = true;         // false: --no-history
   std::function<bool()> interrupted;  // the run was asked to end; may be empty
+  // Names the bytes of the first port's link by their operations (--trace
+  // takes one port); may be null.
+  SerialTrace* trace = nullptr;
   // The USB adapter's serial number behind a COM port, for the receipts; may be empty.
   std::function<std::string(int port)> adapter_serial{};
 };

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/port_listing.h"
-#include "platform/serial_api.h"
 #include "platform/printable_text.h"
+#include "platform/serial_api.h"
 
 namespace {
 

@@ -142,4 +142,24 @@ TEST(BatchUpdateTest, QuietSaysOnlyTheSummary) {
   EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
 }
 
+// A port that will not open is told as alone: its cause and what stood in
+// the way, in every form of output.
+TEST(BatchUpdateTest, APortThatWillNotOpenIsToldWithItsAdvice) {
+  for (const auto form : {BatchOutput::Form::Lines, BatchOutput::Form::Quiet,
+                          BatchOutput::Form::Json}) {
+    Batch batch({Cases()[3]});
+    batch.ports.push_back(BatchPort{9, batch.lines[0]->serial, batch.lines[0]->clock});
+    batch.numbers.push_back(9);
+    batch.system.port_advice = "the adapter on COM9 is not plugged in";
+    EXPECT_EQ(batch.Run(form), kExitPowerOnTimeout);
+    const std::string out = batch.out.str();
+    EXPECT_NE(out.find(form == BatchOutput::Form::Json
+                           ? "\"port_advice\":\"the adapter on COM9 is not plugged in\""
+                           : "COM9: the adapter on COM9 is not plugged in\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("power-on time-out: Connect: "), std::string::npos) << out;
+  }
+}
+
 }  // namespace
