@@ -1,11 +1,13 @@
 // The program's entry on the simulated machine for what it answers before
-// the wizard: --version, --list-ports, and a --port device path that
-// becomes the COM port the platform names.
+// the wizard: --version, --list-ports, a --port device path that becomes
+// the COM port the platform names, and the trace's head and end.
 #include "app/program_entry.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <initializer_list>
 #include <sstream>
 #include <string>
@@ -101,6 +103,32 @@ TEST(ProgramEntryTest, APortPathRunsOnTheComPortItNames) {
   EXPECT_EQ(unnamed.captured.usage,
             "Kst90VIIMj3_5Daz: --port /dev/ttyUSB9: no COM port names this device\n");
   EXPECT_TRUE(unnamed.captured.report.empty());
+}
+
+// A trace says what it is of and how the run ended, around the bytes,
+// each of them named by its operation, also for a script's run (--json).
+TEST(ProgramEntryTest, ATraceHasAHeadAndAnEndLine) {
+  const std::string path = ::testing::TempDir() + "program_entry_trace.txt";
+  for (const bool json : {false, true}) {
+    std::remove(path.c_str());
+    kst_test::SimulatedMachine machine;
+    machine.AddDeviceOnAdapter();
+    const EntryRun run =
+        json ? RunEntry(machine,
+                        {"--json", "--no-history", "--port", "COM4", "--trace", path.c_str()})
+             : RunEntry(machine, {"--info", "--port", "COM4", "--trace", path.c_str()});
+    EXPECT_EQ(run.status, 0) << run.captured.usage << run.captured.report;
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_GE(lines.size(), 3U);
+    EXPECT_EQ(lines.front().rfind(std::string("# Kst90VIIMj3_5Daz ") + KST_EXPECTED_VERSION, 0), 0U)
+        << lines.front();
+    EXPECT_NE(lines.front().find(" --port COM4 --trace "), std::string::npos) << lines.front();
+    EXPECT_NE(lines.back().find(" with status 0"), std::string::npos) << lines.back();
+    EXPECT_NE(lines[1].find(" Connect"), std::string::npos) << lines[1];
+  }
+  std::remove(path.c_str());
 }
 
 }  // namespace
