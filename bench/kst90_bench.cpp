@@ -45,6 +45,8 @@ constexpr const char* kUsage =
     "                        a display (xvfb-run) and xdotool\n"
     "  --mode LIST           default (9600 baud, a row a tick), fast (--fast, 115200)\n"
     "                        or a rate for --baud, comma-separated (default,fast)\n"
+    "  --verify off|on|both  the program's --verify (off); both: each mode without,\n"
+    "                        then with it, and the read-back's cost\n"
     "  --hold-idle on|off    keep the processors out of their idle states while\n"
     "                        measuring, through /dev/cpu_dma_latency (on)\n"
     "  --devices N           N devices at once from one program (--port for each,\n"
@@ -73,6 +75,7 @@ struct Options {
   int com = 60;
   int devices = 1;
   bool hold_idle = true;
+  std::vector<bool> verify{false};  // the program's --verify, each in turn
 };
 
 std::optional<std::vector<int>> Numbers(std::string_view text) {
@@ -146,6 +149,10 @@ std::optional<Options> Parse(int argc, char** argv) {
     } else if (arg == "--hold-idle") {
       ok = value == "on" || value == "off";
       o.hold_idle = value == "on";
+    } else if (arg == "--verify") {
+      ok = value == "off" || value == "on" || value == "both";
+      o.verify =
+          value == "both" ? std::vector<bool>{false, true} : std::vector<bool>{value == "on"};
     } else if (arg == "--runs" || arg == "--com" || arg == "--devices") {
       const auto list = Numbers(value);
       ok = list && list->size() == 1 && list->front() > 0;
@@ -373,18 +380,21 @@ class Bench {
   std::optional<Child> device_;
 };
 
-// The program's options for a mode: none for the default one, --baud RATE.
-std::vector<std::string> ModeOptions(int rate) {
-  if (rate == 0) return {};
-  return {"--baud", std::to_string(rate)};
+// The program's options for a mode: none for the default one, --baud RATE;
+// --verify when asked.
+std::vector<std::string> ModeOptions(int rate, bool verify) {
+  std::vector<std::string> options;
+  if (rate != 0) options = {"--baud", std::to_string(rate)};
+  if (verify) options.emplace_back("--verify");
+  return options;
 }
 
-Run RunTerminal(const Options& options, Bench& bench, int rate) {
+Run RunTerminal(const Options& options, Bench& bench, int rate, bool verify) {
   Run run;
   std::vector<std::string> command{
       options.program, "--terminal", "--lang", "en", "--port", "COM" + std::to_string(options.com),
       "--yes"};
-  for (std::string& option : ModeOptions(rate)) command.push_back(std::move(option));
+  for (std::string& option : ModeOptions(rate, verify)) command.push_back(std::move(option));
   Child program(command);
   run.ended = program.Finish(180s);
   run.timeline = bench.StopDevice();
@@ -411,10 +421,10 @@ bool RunCommand(const std::vector<std::string>& command) {
 // where the adapter is already chosen, Next, then Connection, which stands
 // in the same place. The program does not end by itself on the result
 // screen: it is stopped once the update has had ample time.
-Run RunGtk(const Options& options, Bench& bench, Seconds expected, int rate) {
+Run RunGtk(const Options& options, Bench& bench, Seconds expected, int rate, bool verify) {
   Run run;
   std::vector<std::string> command{options.program, "--lang", "en"};
-  for (std::string& option : ModeOptions(rate)) command.push_back(std::move(option));
+  for (std::string& option : ModeOptions(rate, verify)) command.push_back(std::move(option));
   Child program(command);
   // The centre of ButtonSuivant, in the window's client coordinates.
   const auto click_next = [pid = std::to_string(program.Pid())] {
@@ -446,9 +456,10 @@ Run RunGtk(const Options& options, Bench& bench, Seconds expected, int rate) {
   return run;
 }
 
-// One whole update and its table; false when it did not reach the result.
-bool Measure(const Options& options, const Image& image, int turnaround, int rate, int run_number,
-             const std::string& front_end) {
+// One whole update and its table; its programming phase in seconds, none
+// when it did not reach the result.
+std::optional<double> Measure(const Options& options, const Image& image, int turnaround, int rate,
+                              bool verify, int run_number, const std::string& front_end) {
   const std::string load_before = LoadAverage();
   const double stolen_before = StolenSeconds();
   // The floors, from the image and the line.
@@ -481,8 +492,8 @@ bool Measure(const Options& options, const Image& image, int turnaround, int rat
   const Seconds total_ticks = power_on_ticks + check_ticks + programming_ticks;
 
   Bench bench(options, image, turnaround);
-  const Run run = front_end == "gtk" ? RunGtk(options, bench, total_ticks, rate)
-                                     : RunTerminal(options, bench, rate);
+  const Run run = front_end == "gtk" ? RunGtk(options, bench, total_ticks, rate, verify)
+                                     : RunTerminal(options, bench, rate, verify);
   Boundaries b;
   if (run.connection) b = FindBoundaries(run.timeline, *run.connection);
   const Phase phases[] = {
@@ -498,8 +509,8 @@ bool Measure(const Options& options, const Image& image, int turnaround, int rat
             << image.variant << ")  turnaround " << turnaround << " ms  "
             << (rate == 0 ? std::string("default (9600, a row a tick)")
                           : "rows back to back at " + std::to_string(rate))
-            << "  run " << run_number << "/" << options.runs << "  load " << load_before << " -> "
-            << LoadAverage() << "\n";
+            << (verify ? "  --verify" : "") << "  run " << run_number << "/" << options.runs
+            << "  load " << load_before << " -> " << LoadAverage() << "\n";
   std::cout << "phase               bytes out bytes in   wire s pacing s   tick s measured s"
                "    max   tick\n";
   for (const Phase& phase : phases) PrintRow(phase, run.timeline);
@@ -549,8 +560,9 @@ bool Measure(const Options& options, const Image& image, int turnaround, int rat
   if (!complete) {
     std::cerr << "kst90-bench: the update did not reach the result screen; the program wrote:\n";
     for (const StampedLine& line : run.transcript) std::cerr << line.text << "\n";
+    return std::nullopt;
   }
-  return complete;
+  return std::chrono::duration<double>(*b.stamped - *b.started).count();
 }
 
 }  // namespace
@@ -586,8 +598,20 @@ int main(int argc, char** argv) {
                                all_complete;
                 continue;
               }
-              all_complete =
-                  bench::Measure(*options, image, turnaround, rate, run, front_end) && all_complete;
+              // Without and with the read-back, when both are asked: its cost.
+              std::vector<std::optional<double>> programming;
+              for (const bool verify : options->verify) {
+                programming.push_back(
+                    bench::Measure(*options, image, turnaround, rate, verify, run, front_end));
+                all_complete = programming.back().has_value() && all_complete;
+              }
+              if (programming.size() == 2 && programming[0] && programming[1]) {
+                std::printf(
+                    "verify cost: programming %.3f s without --verify, %.3f s with it: "
+                    "%.3f\n",
+                    *programming[0], *programming[1], *programming[1] / *programming[0]);
+                std::fflush(stdout);
+              }
             }
           }
         }

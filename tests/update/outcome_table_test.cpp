@@ -23,7 +23,7 @@ TEST(OutcomeTableTest, EveryOutcomeHasOneRowAndRefusalsTheirOwnStatuses) {
       EXPECT_GE(row.exit_status, 10);
     }
   }
-  EXPECT_EQ(seen.size(), static_cast<std::size_t>(Outcome::Accepted) + 1);
+  EXPECT_EQ(seen.size(), static_cast<std::size_t>(Outcome::VerifyFailed) + 1);
   // The statuses the help lists.
   EXPECT_EQ(RowOf(Outcome::Updated).exit_status, 0);
   EXPECT_EQ(RowOf(Outcome::CutShort).exit_status, 1);
