@@ -7,6 +7,7 @@
 #include "app/command_line.h"
 #include "app/early_options.h"
 #include "app/run_program.h"
+#include "app/station_entry.h"
 #include "app/wizard_driver.h"
 #include "forms/native_backend.h"
 #include "link/serial_trace.h"
@@ -159,6 +160,11 @@ int ProgramEntry(int argc, const char* const* argv, const EntryPoint& entry,
     return status;
   }
 
+  if (command_line.station) {
+    return RunStationFromCommandLine(command_line, entry, traced, another_serial,
+                                     !command_line.no_history && !HistoryOffInEnvironment(),
+                                     command_line.front_end.plain);
+  }
   if (command_line.Batch()) {
     return RunBatchFromCommandLine(command_line, entry, traced, another_serial);
   }

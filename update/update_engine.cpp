@@ -128,7 +128,8 @@ Pace UpdateEngine::PowerOnStep() {
     phase_ = Phase::Check;
     return CheckPace();
   }
-  if (power_on_ticks_ < kPowerOnTicks) return Pace{.next_ms = kPowerOnTickMs};
+  if (plan_.wait_without_limit || power_on_ticks_ < kPowerOnTicks)
+    return Pace{.next_ms = kPowerOnTickMs};
   // Closed before the record, which then names no line rate: the device never answered.
   link_.Close();
   return Finish(AttemptEnd{
