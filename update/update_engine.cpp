@@ -70,7 +70,10 @@ void UpdateEngine::CutShort() {
 }
 
 void UpdateEngine::EndSession() {
-  if (link_.IsOpen()) link_.Disconnect();
+  if (!link_.IsOpen()) return;
+  // A leave that fails (the adapter pulled out) leaves the port open on a
+  // dead handle; closed here, the next attempt opens it anew once it is back.
+  if (link_.Disconnect() != kLinkOk) link_.Close();
 }
 
 Pace UpdateEngine::Finish(AttemptEnd end) {

@@ -168,6 +168,17 @@ TEST(UpdateEngineTest, EndingsLeaveTheSessionAsThePlanSays) {
     EXPECT_FALSE(run.link.IsOpen());
   }
   {
+    SCOPED_TRACE("the adapter pulled out in programming: the port closed, opened anew once back");
+    EngineRun run;
+    run.serial.UnplugAfterBytes(EngineRun::kAdapterCom, 3000);
+    run.Drive();
+    EXPECT_EQ(run.heard.endings, std::vector<Outcome>{Outcome::LinkFailure});
+    EXPECT_FALSE(run.link.IsOpen());
+    run.serial.PlugIn(EngineRun::kAdapterCom);
+    run.Drive();
+    EXPECT_EQ(run.heard.endings, (std::vector<Outcome>{Outcome::LinkFailure, Outcome::Updated}));
+  }
+  {
     SCOPED_TRACE("cut short in programming: the record says so, the driver ends the session");
     EngineRun run;
     run.engine->BeginAttempt(kDevicePort);
