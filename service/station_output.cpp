@@ -9,6 +9,7 @@
 namespace {
 
 constexpr const char* kNextDevice = "connect the next device";
+constexpr const char* kUnavailable = "port unavailable";
 constexpr std::size_t kLastResultWidth = 40;  // keeps a live line within a terminal's width
 
 std::string Fixed(double value) {
@@ -26,6 +27,24 @@ std::string Clock(double seconds) {
     std::snprintf(text, sizeof text, "%ld:%02ld", whole / 60, whole % 60);
   }
   return text;
+}
+
+// A JSON string, with what JSON requires escaped.
+std::string JsonText(const std::string& text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
 }
 
 std::string PortName(int port) {
@@ -103,13 +122,14 @@ void StationOutput::PortJoined(int port) {
 void StationOutput::PortUnavailable(int port, const std::string& why) {
   const std::lock_guard<std::mutex> guard(lock_);
   Row& row = RowOf(port);
-  const std::string state = "waiting for the port: " + why;
-  if (row.state == state) return;
-  row.state = state;
+  if (row.state == kUnavailable && row.why == why) return;
+  row.state = kUnavailable;
+  row.why = why;
   row.percent = -1;
   row.seconds_left = -1;
-  Line(row, state);
-  Json("\"event\":\"port\",\"port\":\"" + PortName(port) + "\",\"state\":\"unavailable\"");
+  Line(row, std::string(kUnavailable) + ": " + why);
+  Json("\"event\":\"port\",\"port\":\"" + PortName(port) +
+       "\",\"state\":\"unavailable\",\"words\":" + JsonText(why));
   if (form_ == Form::Live) Redraw();
 }
 

@@ -55,6 +55,7 @@ class StationOutput {
   struct Row {
     int port = 0;
     std::string state;
+    std::string why{};  // what keeps the port from opening, while it does
     std::string serial{};
     int percent = -1;           // of the image sent, while programming
     double seconds_left = -1;   // of programming
