@@ -30,8 +30,8 @@ struct CommandLine {
   bool quiet = false;         // --quiet: only the summary lines
   bool version = false;       // --version: print the program's version and stop
   bool list_ports = false;    // --list-ports: print every serial port and stop
-  bool station = false;       // --station: device after device on every port until ended
-  bool no_verify = false;     // --no-verify: a station's units are not read back
+  bool station = false;       // --station: device after device until ended
+  bool no_verify = false;     // --no-verify: a station's units not read back
   std::string error;          // what was wrong with the words; empty when nothing was
 
   // Several devices at once, or output for scripts: the update runs without

@@ -43,23 +43,23 @@ int RunStationFromCommandLine(const CommandLine& command_line, const EntryPoint&
   };
 
   const auto report = entry.open_report();
-  const StationOutput::Form form = command_line.json              ? StationOutput::Form::Json
-                                   : report->Live() && !plain     ? StationOutput::Form::Live
-                                                                  : StationOutput::Form::Lines;
+  const StationOutput::Form form = command_line.json          ? StationOutput::Form::Json
+                                   : report->Live() && !plain ? StationOutput::Form::Live
+                                                              : StationOutput::Form::Lines;
   StationOutput output(report->Stream(), form);
-  const int status = RunStation(
-      StationSettings{.options = command_line.update,
-                      .record_history = record_history,
-                      .ending =
-                          [&report] {
-                            const int requests = report->Interruptions();
-                            return requests == 0   ? ShiftEnd::None
-                                   : requests == 1 ? ShiftEnd::NoNewDevice
-                                                   : ShiftEnd::CutShort;
-                          },
-                      .ports = ports,
-                      .line_for = line_for},
-      services.clock, services.system, output, std::cerr);
+  // The first request takes no new device, the second cuts the units under way short.
+  const auto ending = [&report] {
+    const int requests = report->Interruptions();
+    return requests == 0   ? ShiftEnd::None
+           : requests == 1 ? ShiftEnd::NoNewDevice
+                           : ShiftEnd::CutShort;
+  };
+  const int status = RunStation(StationSettings{.options = command_line.update,
+                                                .record_history = record_history,
+                                                .ending = ending,
+                                                .ports = ports,
+                                                .line_for = line_for},
+                                services.clock, services.system, output, std::cerr);
   report->Finished(status != kExitUpdated);
   return status;
 }

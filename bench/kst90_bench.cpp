@@ -598,8 +598,7 @@ int main(int argc, char** argv) {
                 for (const int ports : {1, 4, 8}) {
                   if (ports <= options->devices) port_counts.push_back(ports);
                 }
-                if (port_counts.back() != options->devices)
-                  port_counts.push_back(options->devices);
+                if (port_counts.back() != options->devices) port_counts.push_back(options->devices);
                 all_complete = bench::MeasureStationShifts({.program = options->program,
                                                             .sim = options->sim,
                                                             .first_com = options->com,

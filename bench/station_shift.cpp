@@ -39,9 +39,15 @@ Memories Fresh(Memories memories, std::uint32_t serial) {
 
 std::unique_ptr<Child> Sim(const StationShift& run, int com, const fs::path& dump,
                            std::vector<std::string> more) {
-  std::vector<std::string> command{run.sim,       "--com",     std::to_string(com),
-                                   "--as-adapter", "--turnaround", std::to_string(run.turnaround),
-                                   "--variant",    std::to_string(run.variant), "--dump",
+  std::vector<std::string> command{run.sim,
+                                   "--com",
+                                   std::to_string(com),
+                                   "--as-adapter",
+                                   "--turnaround",
+                                   std::to_string(run.turnaround),
+                                   "--variant",
+                                   std::to_string(run.variant),
+                                   "--dump",
                                    dump.string()};
   command.insert(command.end(), more.begin(), more.end());
   auto sim = std::make_unique<Child>(command);
@@ -51,10 +57,10 @@ std::unique_ptr<Child> Sim(const StationShift& run, int com, const fs::path& dum
 
 struct Shift {
   int ports = 0;
-  int units = 0;          // ended
+  int units = 0;  // ended
   int updated = 0;
   bool memories_ok = true;
-  double seconds = 0;     // from the program's start to the last unit's end
+  double seconds = 0;  // from the program's start to the last unit's end
   double cpu_seconds = 0;
   int status = -1;
   std::string load{};
@@ -72,9 +78,9 @@ Shift RunShift(const StationShift& run, int ports, const Memories& fresh, const 
     command.push_back(std::to_string(run.rate));
   }
   for (int i = 0; i < ports; ++i) {
-    sims.push_back(Sim(run, run.first_com + i, dir / ("port" + std::to_string(i) + ".dump"),
-                       {"--units", std::to_string(run.units), "--swap-time",
-                        std::to_string(run.swap_ms)}));
+    sims.push_back(
+        Sim(run, run.first_com + i, dir / ("port" + std::to_string(i) + ".dump"),
+            {"--units", std::to_string(run.units), "--swap-time", std::to_string(run.swap_ms)}));
     command.push_back("--port");
     command.push_back("COM" + std::to_string(run.first_com + i));
   }
@@ -145,16 +151,13 @@ bool MeasureStationShifts(const StationShift& run) {
   for (const int ports : run.port_counts) {
     const Shift shift = RunShift(run, ports, *fresh, dir / ("ports" + std::to_string(ports)));
     if (reference == 0) reference = shift.PerHour();
-    std::snprintf(line, sizeof line,
-                  "%5d  %5d  %7d  %-9s  %8.1f  %10.1f  %8.2f  %10.3f  %6d  %s\n", ports,
-                  shift.units, shift.updated, shift.memories_ok ? "as HEX" : "DIFFERENT",
-                  shift.seconds, shift.PerHour(),
-                  reference > 0 ? shift.PerHour() / reference : 0.0,
+    std::snprintf(line, sizeof line, "%5d  %5d  %7d  %-9s  %8.1f  %10.1f  %8.2f  %10.3f  %6d  %s\n",
+                  ports, shift.units, shift.updated, shift.memories_ok ? "as HEX" : "DIFFERENT",
+                  shift.seconds, shift.PerHour(), reference > 0 ? shift.PerHour() / reference : 0.0,
                   shift.units > 0 ? shift.cpu_seconds / shift.units : 0.0, shift.status,
                   shift.load.c_str());
     std::cout << line << std::flush;
-    all_ok = all_ok && shift.memories_ok && shift.status == 0 &&
-             shift.updated == ports * run.units;
+    all_ok = all_ok && shift.memories_ok && shift.status == 0 && shift.updated == ports * run.units;
   }
   std::cout << "goal: units/hour of 8 ports at least 7.5 x one port's; CPU per unit at most 0.1 s\n"
             << std::flush;

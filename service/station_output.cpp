@@ -63,8 +63,8 @@ std::string SummaryLine(const std::string& name, const UnitCount& count, double 
   std::string line = name;
   line.resize(std::max<std::size_t>(line.size() + 1, 7), ' ');
   line += std::to_string(count.units) + (count.units == 1 ? " unit: " : " units: ") + Kinds(count);
-  line += "; mean " + Fixed(count.MeanSeconds()) + " s, slowest " + Fixed(count.slowest) +
-          " s; " + Fixed(count.PerHour(seconds)) + " units/hour";
+  line += "; mean " + Fixed(count.MeanSeconds()) + " s, slowest " + Fixed(count.slowest) + " s; " +
+          Fixed(count.PerHour(seconds)) + " units/hour";
   std::string outcomes;
   for (const auto& [outcome, n] : count.outcomes)
     outcomes += (outcomes.empty() ? "" : ", ") + std::string(::RowOf(outcome).name) + " " +
@@ -264,8 +264,8 @@ std::string StationOutput::LiveLine(const Row& row) const {
   char line[240];
   std::snprintf(line, sizeof line, "%-6s %-32.32s %-10s  last: %-*s  units %d",
                 PortName(row.port).c_str(), state.c_str(),
-                row.serial.empty() ? "-" : row.serial.c_str(),
-                static_cast<int>(kLastResultWidth), last.c_str(), row.units);
+                row.serial.empty() ? "-" : row.serial.c_str(), static_cast<int>(kLastResultWidth),
+                last.c_str(), row.units);
   return line;
 }
 

@@ -57,9 +57,9 @@ class StationOutput {
     std::string state;
     std::string why{};  // what keeps the port from opening, while it does
     std::string serial{};
-    int percent = -1;           // of the image sent, while programming
-    double seconds_left = -1;   // of programming
-    std::string last{};         // the last unit's result and time
+    int percent = -1;          // of the image sent, while programming
+    double seconds_left = -1;  // of programming
+    std::string last{};        // the last unit's result and time
     int units = 0;
     std::unique_ptr<BatchOutput> unit{};  // the unit under way, told as a batch of one
   };

@@ -294,8 +294,8 @@ int main(int argc, char** argv) {
         }
       });
       server.SetWatch([&](sim::PtyServer::Clock::time_point now) {
-        if (bench->Update(std::chrono::duration_cast<std::chrono::milliseconds>(
-                now.time_since_epoch())))
+        if (bench->Update(
+                std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch())))
           std::cout << "kst90-sim: device " << bench->Unit() << " switched on (serial "
                     << device.config().serial_number << ")" << std::endl;
       });
@@ -309,8 +309,7 @@ int main(int argc, char** argv) {
     }
     if (server.Serve(stop_requested, options->unplug_after)) {
       if (attachment) attachment->Detach();
-      std::cout << "kst90-sim: line hung up after " << server.BytesHeard() << " bytes"
-                << std::endl;
+      std::cout << "kst90-sim: line hung up after " << server.BytesHeard() << " bytes" << std::endl;
       while (stop_requested == 0) poll(nullptr, 0, 100);
     }
     if (options->dump) {
