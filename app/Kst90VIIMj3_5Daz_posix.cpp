@@ -16,6 +16,7 @@ class StandardOutput final : public ReportOutput {
   bool Live() const override { return forms::LiveOutput(STDOUT_FILENO, false); }
   void Finished(bool /*error*/) override { std::cout.flush(); }
   bool Interrupted() const override { return forms::Interrupted(); }
+  int Interruptions() const override { return forms::Interruptions(); }
 
  private:
   forms::InterruptWatch watch_;

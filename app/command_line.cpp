@@ -30,14 +30,14 @@ bool TakesNoValue(std::string_view name) {
   for (const std::string_view option :
        {"--terminal", "--help", "-h", "--yes", "--no", "--fast", "--reinstall", "--info",
         "--history", "--no-history", "--all-adapters", "--json", "--quiet", "--version",
-        "--list-ports", "--plain", "--verify"}) {
+        "--list-ports", "--plain", "--verify", "--station", "--no-verify"}) {
     if (name == option) return true;
   }
   return false;
 }
 
 // Options that cannot go together: the second would be ignored or undo the first.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 23> kExclusive = {{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 30> kExclusive = {{
     {"--yes", "--no"},
     {"--history", "--info"},
     {"--history", "--port"},
@@ -61,6 +61,13 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 23> kExclusi
     {"--history", "--json"},
     {"--all-adapters", "--port"},
     {"--json", "--quiet"},
+    {"--station", "--info"},
+    {"--station", "--history"},
+    {"--station", "--reinstall"},
+    {"--station", "--quiet"},
+    {"--station", "--yes"},
+    {"--station", "--no"},
+    {"--verify", "--no-verify"},
 }};
 
 std::string ExclusionError(const std::vector<std::string_view>& seen) {
@@ -133,6 +140,13 @@ std::string Usage(bool terminal) {
       "  --json            with --port or --all-adapters: no screens, a JSON line per\n"
       "                    event and port on standard output\n"
       "  --quiet           the same, but only a summary line per port\n"
+      "  --station         with --port or --all-adapters: a production station, until\n"
+      "                    Ctrl-C or SIGTERM; each port updates device after device,\n"
+      "                    each one checked with --verify, as it is switched on; the\n"
+      "                    maker's adapters plugged in meanwhile join with\n"
+      "                    --all-adapters. A first Ctrl-C takes no new device and lets\n"
+      "                    the units under way finish, a second one cuts them short\n"
+      "  --no-verify       with --station: without --verify\n"
       "  --yes, --no       answer every Yes/No message box so\n"
       "  --fast            program at 115200 baud, the rows back to back (9600 if the\n"
       "                    device does not follow)\n"
@@ -174,7 +188,9 @@ std::string Usage(bool terminal) {
       "  13  refused: wrong hardware variant\n"
       "  14  refused: firmware too old to be updated\n"
       "Several ports at once: 0 when every device was updated, otherwise the status\n"
-      "of the first port, in the order given, whose device was not.\n";
+      "of the first port, in the order given, whose device was not.\n"
+      "--station: 0 when no unit failed (refusals are no failures), otherwise the\n"
+      "status of the first unit that failed (3, 5, or 1 for one cut short).\n";
   usage +=
       "\nEnvironment:\n"
       "  KST90_NO_HISTORY=1  the same as --no-history\n"
@@ -257,6 +273,10 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, bool terminal) {
       result.update.reinstall = true;
     } else if (word == "--verify") {
       result.update.verify = true;
+    } else if (word == "--station") {
+      result.station = true;
+    } else if (word == "--no-verify") {
+      result.no_verify = true;
     } else if (word == "--trace") {
       result.trace = text;
       if (result.trace.empty()) result.error = "--trace takes a file name";
@@ -293,6 +313,17 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, bool terminal) {
     if (!result.trace.empty()) result.error = "--trace takes one --port";
   }
   if (result.error.empty()) result.error = BatchError(result, seen);
+  if (result.error.empty() && result.station) {
+    if (result.ports.empty() && !result.all_adapters) {
+      result.error = "--station needs --port COMn or --all-adapters";
+    } else if (!result.trace.empty() && result.ports.size() != 1) {
+      result.error = "--trace takes one --port";
+    }
+    // Every unit is read back unless the station is told otherwise.
+    result.update.verify = !result.no_verify;
+  }
+  if (result.error.empty() && result.no_verify && !result.station)
+    result.error = "--no-verify goes with --station";
   if (result.error.empty() && (result.json || result.quiet) && result.ports.empty() &&
       !result.all_adapters) {
     result.error =

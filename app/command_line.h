@@ -30,11 +30,13 @@ struct CommandLine {
   bool quiet = false;         // --quiet: only the summary lines
   bool version = false;       // --version: print the program's version and stop
   bool list_ports = false;    // --list-ports: print every serial port and stop
+  bool station = false;       // --station: device after device until ended
+  bool no_verify = false;     // --no-verify: a station's units not read back
   std::string error;          // what was wrong with the words; empty when nothing was
 
   // Several devices at once, or output for scripts: the update runs without
   // the wizard's screens, one per port.
-  bool Batch() const { return ports.size() > 1 || all_adapters || json || quiet; }
+  bool Batch() const { return !station && (ports.size() > 1 || all_adapters || json || quiet); }
 };
 
 // terminal: whether this build has a terminal front end (--terminal).

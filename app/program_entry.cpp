@@ -8,6 +8,7 @@
 #include "app/command_line.h"
 #include "app/early_options.h"
 #include "app/run_program.h"
+#include "app/station_entry.h"
 #include "app/wizard_driver.h"
 #include "forms/native_backend.h"
 #include "link/serial_trace.h"
@@ -195,6 +196,11 @@ int ProgramEntry(int argc, const char* const* argv, const EntryPoint& entry,
     return status;
   }
 
+  if (command_line.station) {
+    return RunStationFromCommandLine(command_line, entry, traced, another_serial,
+                                     !command_line.no_history && !HistoryOffInEnvironment(),
+                                     command_line.front_end.plain);
+  }
   if (command_line.Batch()) {
     const int status = RunBatchFromCommandLine(command_line, entry, traced, another_serial,
                                                trace ? &*trace : nullptr);

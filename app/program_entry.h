@@ -23,6 +23,8 @@ class ReportOutput {
   virtual void Finished(bool error) = 0;
   // The run was asked to end (a signal) since the output was opened.
   virtual bool Interrupted() const { return false; }
+  // How many times it was asked: a station ends its shift in two steps.
+  virtual int Interruptions() const { return Interrupted() ? 1 : 0; }
 };
 
 struct EntryPoint {

@@ -4,6 +4,7 @@
 
 #include <shellapi.h>
 
+#include <atomic>
 #include <optional>
 #include <sstream>
 #include <streambuf>
@@ -14,6 +15,17 @@
 #include "forms/win32/win32_backend.h"
 
 namespace {
+
+// Ctrl-C and Ctrl-Break in the console, counted once a station has asked
+// for them (Interruptions): its shift ends in two steps. A console control
+// handler runs on a thread of its own and can only leave a note.
+std::atomic<int> console_requests{0};
+
+BOOL WINAPI NoteConsoleRequest(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+  ++console_requests;
+  return TRUE;
+}
 
 // A stream buffer writing straight to a file, pipe or console handle.
 class HandleBuffer final : public std::streambuf {
@@ -67,6 +79,11 @@ class WindowsReport final : public ReportOutput {
 
   std::ostream& Stream() override { return stream_; }
   bool Live() const override { return false; }
+  // Only a station asks: --info and a batch keep the console's own Ctrl-C.
+  int Interruptions() const override {
+    if (!watching_.exchange(true)) SetConsoleCtrlHandler(NoteConsoleRequest, TRUE);
+    return console_requests.load();
+  }
   void Finished(bool error) override {
     stream_.flush();
     if (buffer_) return;
@@ -90,6 +107,7 @@ class WindowsReport final : public ReportOutput {
 
  private:
   bool closes_itself_;
+  mutable std::atomic<bool> watching_{false};  // the ports' threads ask at once
   HANDLE console_ = INVALID_HANDLE_VALUE;
   std::optional<HandleBuffer> buffer_;
   std::ostringstream collected_;

@@ -73,11 +73,16 @@ bool Child::ReadSome(std::chrono::milliseconds wait) {
 }
 
 bool Child::ReadUntil(const std::string& text, std::chrono::milliseconds limit) {
+  return ReadUntil(text, 1, limit);
+}
+
+bool Child::ReadUntil(const std::string& text, std::size_t count, std::chrono::milliseconds limit) {
   const Clock::time_point end = Clock::now() + limit;
   std::size_t seen = 0;
+  std::size_t found = 0;
   while (Clock::now() < end) {
     for (; seen < lines_.size(); ++seen) {
-      if (lines_[seen].text.find(text) != std::string::npos) return true;
+      if (lines_[seen].text.find(text) != std::string::npos && ++found >= count) return true;
     }
     if (!ReadSome(std::chrono::milliseconds(50))) return false;
   }

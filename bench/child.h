@@ -37,6 +37,8 @@ class Child {
   // Reads output until a line holding text has come (true) or the output
   // ended or the limit passed (false).
   bool ReadUntil(const std::string& text, std::chrono::milliseconds limit);
+  // The same until count lines holding text have come.
+  bool ReadUntil(const std::string& text, std::size_t count, std::chrono::milliseconds limit);
   // Reads output until it ends, then reaps the child; kills it first when
   // limit passes.
   Ended Finish(std::chrono::milliseconds limit);

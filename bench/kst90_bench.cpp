@@ -24,6 +24,7 @@
 #include "bench/floors.h"
 #include "bench/idle_latency.h"
 #include "bench/multi_device.h"
+#include "bench/station_shift.h"
 #include "update/firmware_images.h"
 #include "wizard/step_table.h"
 
@@ -51,7 +52,14 @@ constexpr const char* kUsage =
     "                        measuring, through /dev/cpu_dma_latency (on)\n"
     "  --devices N           N devices at once from one program (--port for each,\n"
     "                        --quiet), timed against one device alone, every\n"
-    "                        device's memories checked against its HEX file (1)\n";
+    "                        device's memories checked against its HEX file (1)\n"
+    "  --station             with --devices N: station shifts (--station) on 1, 4 and 8\n"
+    "                        ports as far as N goes, and N, each port a bench of\n"
+    "                        devices; units per hour against one port's, CPU per\n"
+    "                        unit, every unit's memories checked against its HEX file\n"
+    "  --units N             with --station, devices on each port (3)\n"
+    "  --swap-time MS        with --station, from one device's leave to the next\n"
+    "                        one's power-on (5000)\n";
 
 // The wizard's timer on the power-on wait, the device check and programming.
 constexpr std::chrono::milliseconds kPowerOnTick{interval_ms::kPowerOn};
@@ -76,6 +84,9 @@ struct Options {
   int devices = 1;
   bool hold_idle = true;
   std::vector<bool> verify{false};  // the program's --verify, each in turn
+  bool station = false;
+  int units = 3;
+  int swap_ms = 5000;
 };
 
 std::optional<std::vector<int>> Numbers(std::string_view text) {
@@ -96,6 +107,10 @@ std::optional<Options> Parse(int argc, char** argv) {
   Options o;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
+    if (arg == "--station") {
+      o.station = true;
+      continue;
+    }
     if (arg == "--help" || i + 1 >= argc) {
       std::cerr << (arg == "--help" ? "" : "kst90-bench: " + std::string(arg) + " needs a value\n")
                 << kUsage;
@@ -153,6 +168,10 @@ std::optional<Options> Parse(int argc, char** argv) {
       ok = value == "off" || value == "on" || value == "both";
       o.verify =
           value == "both" ? std::vector<bool>{false, true} : std::vector<bool>{value == "on"};
+    } else if (arg == "--units" || arg == "--swap-time") {
+      const auto list = Numbers(value);
+      ok = list && list->size() == 1 && (list->front() > 0 || arg == "--swap-time");
+      if (ok) (arg == "--units" ? o.units : o.swap_ms) = list->front();
     } else if (arg == "--runs" || arg == "--com" || arg == "--devices") {
       const auto list = Numbers(value);
       ok = list && list->size() == 1 && list->front() > 0;
@@ -586,6 +605,25 @@ int main(int argc, char** argv) {
         for (const int turnaround : options->turnarounds) {
           for (int run = 1; run <= options->runs; ++run) {
             for (const int rate : options->rates) {
+              if (options->station) {
+                std::vector<int> port_counts;
+                for (const int ports : {1, 4, 8}) {
+                  if (ports <= options->devices) port_counts.push_back(ports);
+                }
+                if (port_counts.back() != options->devices) port_counts.push_back(options->devices);
+                all_complete = bench::MeasureStationShifts({.program = options->program,
+                                                            .sim = options->sim,
+                                                            .first_com = options->com,
+                                                            .port_counts = port_counts,
+                                                            .units = options->units,
+                                                            .swap_ms = options->swap_ms,
+                                                            .turnaround = turnaround,
+                                                            .rate = rate,
+                                                            .variant = image.variant,
+                                                            .image = image.rows}) &&
+                               all_complete;
+                continue;
+              }
               if (options->devices > 1) {
                 all_complete = bench::MeasureManyDevices({.program = options->program,
                                                           .sim = options->sim,

@@ -19,6 +19,7 @@
 #include "platform/posix/com_names.h"
 #include "simulator/loader_device.h"
 #include "simulator/pty_server.h"
+#include "simulator/unit_swap.h"
 
 namespace fs = std::filesystem;
 
@@ -62,7 +63,14 @@ constexpr const char* kUsage =
     "  --timeline FILE    write when each byte reached the other side to FILE at exit:\n"
     "                     steady-clock nanoseconds, -> (to the device) or <-, the byte in hex\n"
     "  --spin             poll without sleeping over the last 2 ms before a byte is due:\n"
-    "                     bytes on time where sleeps overrun, for a processor's time\n";
+    "                     bytes on time where sleeps overrun, for a processor's time\n"
+    "  --units N          a bench of N devices, one after another: once the loader is\n"
+    "                     told to leave, the device is switched off for the swap time,\n"
+    "                     then the next one (the next serial number, the first one's\n"
+    "                     version and faults) is switched on; the last one stays off.\n"
+    "                     With --dump FILE, each one's memories go to FILE.<n> as it\n"
+    "                     leaves; --unplug-after counts the bytes of all of them\n"
+    "  --swap-time MS     the time between two devices of --units (5000)\n";
 
 template <typename T>
 std::optional<T> Number(std::string_view text) {
@@ -84,6 +92,7 @@ struct Options {
   bool log = false;
   bool spin = false;
   bool help = false;  // the usage was asked for: printed, nothing served
+  std::optional<sim::UnitSwapPlan> bench;
 };
 
 // nullopt after printing what is wrong.
@@ -151,6 +160,12 @@ std::optional<Options> Parse(int argc, char** argv) {
       const auto v = Number<std::size_t>(value);
       ok = v.has_value();
       o.unplug_after = v;
+    } else if (arg == "--units" || arg == "--swap-time") {
+      const auto v = Number<std::size_t>(value);
+      ok = v && (*v > 0 || arg == "--swap-time");
+      if (!o.bench) o.bench.emplace();
+      if (ok && arg == "--units") o.bench->units = *v;
+      if (ok && arg == "--swap-time") o.bench->swap_time = std::chrono::milliseconds(*v);
     } else if (arg == "--load") {
       ok = has_value;
       o.load = std::string(value);
@@ -274,6 +289,22 @@ int main(int argc, char** argv) {
     }
     sim::PtyServer server(device, options->spin ? sim::PtyServer::Waiting::kSpinsNearDue
                                                 : sim::PtyServer::Waiting::kSleeps);
+    std::optional<sim::UnitSwapper> bench;
+    if (options->bench) {
+      bench.emplace(device, *options->bench, [&](const sim::LoaderDevice& left, std::size_t unit) {
+        std::cout << "kst90-sim: device " << unit << " left" << std::endl;
+        if (options->dump) {
+          std::ofstream dump(*options->dump + "." + std::to_string(unit));
+          left.DumpMemories(dump);
+        }
+      });
+      server.SetWatch([&](sim::PtyServer::Clock::time_point now) {
+        if (bench->Update(
+                std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch())))
+          std::cout << "kst90-sim: device " << bench->Unit() << " switched on (serial "
+                    << device.config().serial_number << ")" << std::endl;
+      });
+    }
     std::optional<ComAttachment> attachment;
     std::cout << "kst90-sim: serving " << server.HostPath() << std::endl;
     if (options->com) {
@@ -283,8 +314,7 @@ int main(int argc, char** argv) {
     }
     if (server.Serve(stop_requested, options->unplug_after)) {
       if (attachment) attachment->Detach();
-      std::cout << "kst90-sim: line hung up after " << device.BytesReceived() << " bytes"
-                << std::endl;
+      std::cout << "kst90-sim: line hung up after " << server.BytesHeard() << " bytes" << std::endl;
       while (stop_requested == 0) poll(nullptr, 0, 100);
     }
     if (options->dump) {

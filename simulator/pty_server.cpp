@@ -111,6 +111,7 @@ bool PtyServer::Serve(const volatile std::sig_atomic_t& stop,
   static_cast<void>(prctl(PR_SET_TIMERSLACK, 1UL));
   while (stop == 0) {
     const Clock::time_point now = Clock::now();
+    if (watch_) watch_(now);
     Deliver(now);
     while (!to_device_.empty() && to_device_.front().arrives <= now) {
       const OnLine heard = to_device_.front();
@@ -119,7 +120,9 @@ bool PtyServer::Serve(const volatile std::sig_atomic_t& stop,
       const std::uint32_t rate = device_.BaudRate();
       const std::uint8_t byte = heard.rate == rate ? heard.byte : Garbled(heard.byte);
       Answer(device_.Receive(byte), rate, heard.arrives);
-      if (unplug_after && device_.BytesReceived() >= *unplug_after) {
+      ++bytes_heard_;
+      if (watch_) watch_(now);
+      if (unplug_after && bytes_heard_ >= *unplug_after) {
         to_device_.clear();
         to_host_.clear();
         HangUp();

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,13 +52,20 @@ class PtyServer {
   // The terminal device the host opens, e.g. /dev/pts/3.
   const std::string& HostPath() const { return host_path_; }
 
-  // Answers the host until stop is set, or until the device has received
-  // unplug_after bytes: then the terminal is hung up as a pulled-out adapter
-  // would be, and Serve returns true.
+  // Called on every turn of the serving loop and after every byte the
+  // device received, with the time: a bench that swaps devices watches so.
+  void SetWatch(std::function<void(Clock::time_point now)> watch) { watch_ = std::move(watch); }
+
+  // Answers the host until stop is set, or until the line has carried
+  // unplug_after bytes to the device (the devices', when a bench swaps
+  // them): then the terminal is hung up as a pulled-out adapter would be,
+  // and Serve returns true.
   bool Serve(const volatile std::sig_atomic_t& stop, std::optional<std::size_t> unplug_after);
 
   // Every byte that crossed the line so far, in the order it arrived.
   const std::vector<TimedByte>& Timeline() const { return timeline_; }
+  // The bytes that reached the device side so far.
+  std::size_t BytesHeard() const { return bytes_heard_; }
 
  private:
   struct OnLine {
@@ -83,6 +91,8 @@ class PtyServer {
   Clock::time_point to_device_free_{};  // the host's line is busy until then
   Clock::time_point to_host_free_{};    // the device's line is busy until then
   std::vector<TimedByte> timeline_;
+  std::function<void(Clock::time_point)> watch_;
+  std::size_t bytes_heard_ = 0;
 };
 
 }  // namespace sim

@@ -70,7 +70,10 @@ void UpdateEngine::CutShort() {
 }
 
 void UpdateEngine::EndSession() {
-  if (link_.IsOpen()) link_.Disconnect();
+  if (!link_.IsOpen()) return;
+  // A leave that fails (the adapter pulled out) leaves the port open on a
+  // dead handle; closed here, the next attempt opens it anew once it is back.
+  if (link_.Disconnect() != kLinkOk) link_.Close();
 }
 
 Pace UpdateEngine::Finish(AttemptEnd end) {
@@ -128,7 +131,8 @@ Pace UpdateEngine::PowerOnStep() {
     phase_ = Phase::Check;
     return CheckPace();
   }
-  if (power_on_ticks_ < kPowerOnTicks) return Pace{.next_ms = kPowerOnTickMs};
+  if (plan_.wait_without_limit || power_on_ticks_ < kPowerOnTicks)
+    return Pace{.next_ms = kPowerOnTickMs};
   // Closed before the record, which then names no line rate: the device never answered.
   link_.Close();
   return Finish(AttemptEnd{

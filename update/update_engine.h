@@ -31,6 +31,10 @@ struct EnginePlan {
   // An updated device's loader is told to leave at once; the window leaves
   // that to the answer on its result screen (EndSession).
   bool end_session_after_update = true;
+  // The power-on wait goes on, a wake-up every kPowerOnTickMs, until a
+  // device answers or the driver cuts it short, rather than ending after
+  // kPowerOnTicks: a station waits so for each next device.
+  bool wait_without_limit = false;
   // What stood in the way of a power-on wait on port: error is the system's
   // code when the port would not open, 0 when it opened; may be empty.
   std::function<std::string(std::int32_t port, std::uint32_t error)> port_advice{};

@@ -14,7 +14,7 @@ extern "C" void NoteSignal(int signal) {
   if (signal == SIGPIPE) {
     output_lost = 1;
   } else {
-    signal_seen = 1;
+    signal_seen = signal_seen + 1;
   }
 }
 
@@ -39,6 +39,10 @@ InterruptWatch::~InterruptWatch() {
 
 bool Interrupted() {
   return signal_seen != 0;
+}
+
+int Interruptions() {
+  return static_cast<int>(signal_seen);
 }
 
 bool OutputLost() {

@@ -25,6 +25,8 @@ class InterruptWatch {
 
 // Whether SIGINT, SIGTERM or SIGHUP arrived while a watch is installed.
 bool Interrupted();
+// How many of them did: a station's shift ends in two steps.
+int Interruptions();
 // Whether SIGPIPE did.
 bool OutputLost();
 

@@ -211,6 +211,21 @@ TEST(CommandLineTest, SeveralPortsAndOutputForScripts) {
               Parse(adapters).ports.empty());
 }
 
+// A station reads every unit back unless told not to, and is no batch.
+TEST(CommandLineTest, AStationVerifiesUnlessToldNot) {
+  const char* const station[] = {"--station", "--port", "COM4", "--port", "COM5", nullptr};
+  const CommandLine verified = Parse(station);
+  EXPECT_TRUE(verified.error.empty()) << verified.error;
+  EXPECT_TRUE(verified.station && verified.update.verify);
+  EXPECT_FALSE(verified.Batch());
+  const char* const unverified[] = {"--station", "--all-adapters", "--no-verify", "--json",
+                                    nullptr};
+  const CommandLine plain = Parse(unverified);
+  EXPECT_TRUE(plain.error.empty()) << plain.error;
+  EXPECT_TRUE(plain.station && plain.json && !plain.update.verify);
+  EXPECT_NE(Usage(false).find("--station"), std::string::npos);
+}
+
 TEST(CommandLineTest, WrongWordsAreErrors) {
   const char* const wrong[][7] = {
       {"--lang", nullptr},
@@ -262,6 +277,15 @@ TEST(CommandLineTest, WrongWordsAreErrors) {
       {"--list-ports", "--port", "COM4", nullptr},
       {"--list-ports", "--history", nullptr},
       {"--port", "ttyUSB0", nullptr},
+      // A station: its ports, and nothing that would reprogram a unit or wait for an answer.
+      {"--station", nullptr},
+      {"--station", "--port", "COM4", "--reinstall", nullptr},
+      {"--station", "--all-adapters", "--quiet", nullptr},
+      {"--station", "--port", "COM4", "--yes", nullptr},
+      {"--station", "--port", "COM4", "--info", nullptr},
+      {"--station", "--all-adapters", "--trace", "t.txt", nullptr},
+      {"--station", "--port", "COM4", "--verify", "--no-verify", nullptr},
+      {"--no-verify", "--port", "COM4", nullptr},
   };
   for (const auto& words : wrong) EXPECT_FALSE(Parse(words).error.empty()) << words[0];
   const char* const json_yes[] = {"--port", "COM4", "--json", "--yes", nullptr};

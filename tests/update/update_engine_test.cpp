@@ -14,6 +14,7 @@
 
 #include "testkit/engine_run.h"
 #include "testkit/update_fixture.h"
+#include "update/attempt_report.h"
 #include "update/pace.h"
 
 namespace {
@@ -167,6 +168,17 @@ TEST(UpdateEngineTest, EndingsLeaveTheSessionAsThePlanSays) {
     EXPECT_FALSE(run.link.IsOpen());
   }
   {
+    SCOPED_TRACE("the adapter pulled out in programming: the port closed, opened anew once back");
+    EngineRun run;
+    run.serial.UnplugAfterBytes(EngineRun::kAdapterCom, 3000);
+    run.Drive();
+    EXPECT_EQ(run.heard.endings, std::vector<Outcome>{Outcome::LinkFailure});
+    EXPECT_FALSE(run.link.IsOpen());
+    run.serial.PlugIn(EngineRun::kAdapterCom);
+    run.Drive();
+    EXPECT_EQ(run.heard.endings, (std::vector<Outcome>{Outcome::LinkFailure, Outcome::Updated}));
+  }
+  {
     SCOPED_TRACE("cut short in programming: the record says so, the driver ends the session");
     EngineRun run;
     run.engine->BeginAttempt(kDevicePort);
@@ -181,6 +193,40 @@ TEST(UpdateEngineTest, EndingsLeaveTheSessionAsThePlanSays) {
     EXPECT_FALSE(run.link.IsOpen());
     EXPECT_EQ(CountOf(Commands(run.device), 145), 0u);
   }
+}
+
+// A station's wait: a wake-up every tick for as long as it takes, so a
+// device switched on long after the wizard's 45 s is caught and updated;
+// cut short while waiting, the attempt read nothing.
+TEST(UpdateEngineTest, AWaitWithoutLimitCatchesADeviceSwitchedOnLate) {
+  EngineRun run({}, EnginePlan{.wait_without_limit = true});
+  run.device.faults().silent = true;
+  std::vector<Pace> paces{run.engine->BeginAttempt(kDevicePort)};
+  while (run.heard.power_on_ticks < 3 * kPowerOnTicks) {
+    ASSERT_FALSE(paces.back().ended);
+    run.clock.Sleep(paces.back().next_ms);
+    paces.push_back(run.engine->Step());
+  }
+  EXPECT_EQ(Intervals(paces), std::vector<std::uint32_t>(paces.size(), kPowerOnTickMs));
+  run.device.faults().silent = false;
+  while (!paces.back().ended) {
+    run.clock.Sleep(paces.back().next_ms);
+    paces.push_back(run.engine->Step());
+  }
+  EXPECT_EQ(run.heard.power_on_ticks, 3 * kPowerOnTicks + 1);
+  EXPECT_EQ(run.heard.endings, std::vector<Outcome>{Outcome::Updated});
+
+  EngineRun waiting({}, EnginePlan{.wait_without_limit = true});
+  waiting.device.faults().silent = true;
+  waiting.engine->BeginAttempt(kDevicePort);
+  for (int tick = 0; tick < 2 * kPowerOnTicks; ++tick) {
+    waiting.clock.Sleep(kPowerOnTickMs);
+    ASSERT_FALSE(waiting.engine->Step().ended);
+  }
+  waiting.engine->CutShort();
+  EXPECT_EQ(waiting.heard.endings, std::vector<Outcome>{Outcome::CutShort});
+  EXPECT_FALSE(waiting.engine->Ending()->device.identity.has_value());
+  EXPECT_FALSE(LeftPartialImage(*waiting.engine->Ending()));
 }
 
 // --verify: every data byte the image wrote read back before the stamp, and

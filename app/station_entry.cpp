@@ -1,0 +1,65 @@
+#include "app/station_entry.h"
+
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/run_program.h"
+#include "platform/com_name.h"
+#include "service/station.h"
+#include "update/exit_status.h"
+
+int RunStationFromCommandLine(const CommandLine& command_line, const EntryPoint& entry,
+                              platform::Services& services, const SerialFactory& another_serial,
+                              bool record_history, bool plain) {
+  if (!another_serial && (command_line.ports.size() > 1 || command_line.all_adapters)) {
+    entry.show_usage(std::string(kApplicationTitle) + ": one port at a time here\n", true, true);
+    return kExitStartUpError;
+  }
+  // Read again at every rescan: an adapter plugged in during the shift joins it.
+  const auto ports = [&]() -> std::vector<int> {
+    if (!command_line.all_adapters) return command_line.ports;
+    std::vector<int> adapters;
+    if (const auto values = services.port_map.Read()) {
+      for (const platform::SerialPortMapValue& value : *values) {
+        if (!platform::IsMakersAdapter(value)) continue;
+        if (const auto port = platform::ParseComName(value.data)) adapters.push_back(*port);
+      }
+    }
+    return adapters;
+  };
+  // The first port on the serial layer given (which a trace may wrap), each
+  // other on one of its own: the serial layers keep state per port.
+  bool given_taken = false;
+  std::vector<std::unique_ptr<platform::SerialApi>> own_serials;
+  const auto line_for = [&](int /*port*/) {
+    if (!given_taken) {
+      given_taken = true;
+      return StationLine{services.serial, services.clock};
+    }
+    own_serials.push_back(another_serial());
+    return StationLine{*own_serials.back(), services.clock};
+  };
+
+  const auto report = entry.open_report();
+  const StationOutput::Form form = command_line.json          ? StationOutput::Form::Json
+                                   : report->Live() && !plain ? StationOutput::Form::Live
+                                                              : StationOutput::Form::Lines;
+  StationOutput output(report->Stream(), form);
+  // The first request takes no new device, the second cuts the units under way short.
+  const auto ending = [&report] {
+    const int requests = report->Interruptions();
+    return requests == 0   ? ShiftEnd::None
+           : requests == 1 ? ShiftEnd::NoNewDevice
+                           : ShiftEnd::CutShort;
+  };
+  const int status = RunStation(StationSettings{.options = command_line.update,
+                                                .record_history = record_history,
+                                                .ending = ending,
+                                                .ports = ports,
+                                                .line_for = line_for},
+                                services.clock, services.system, output, std::cerr);
+  report->Finished(status != kExitUpdated);
+  return status;
+}

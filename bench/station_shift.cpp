@@ -1,0 +1,168 @@
+#include "bench/station_shift.h"
+
+#include <signal.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <stdexcept>
+
+#include "bench/child.h"
+#include "bench/memories.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace bench {
+namespace {
+
+constexpr const char* kEndEvent = "\"event\":\"end\"";
+constexpr std::uint32_t kFirstSerial = 412345678;  // kst90-sim's, the first of a bench
+
+std::string Load() {
+  std::ifstream in("/proc/loadavg");
+  std::string one, five, fifteen;
+  in >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen;
+}
+
+// A device of the bench as it was switched on: a fresh one's memories with its serial number.
+Memories Fresh(Memories memories, std::uint32_t serial) {
+  for (std::size_t i = 0; i < 4; ++i) memories.data[120 + i] = (serial >> (8 * i)) & 0xFF;
+  return memories;
+}
+
+std::unique_ptr<Child> Sim(const StationShift& run, int com, const fs::path& dump,
+                           std::vector<std::string> more) {
+  std::vector<std::string> command{run.sim,
+                                   "--com",
+                                   std::to_string(com),
+                                   "--as-adapter",
+                                   "--turnaround",
+                                   std::to_string(run.turnaround),
+                                   "--variant",
+                                   std::to_string(run.variant),
+                                   "--dump",
+                                   dump.string()};
+  command.insert(command.end(), more.begin(), more.end());
+  auto sim = std::make_unique<Child>(command);
+  if (!sim->ReadUntil("attached as COM", 10s)) throw std::runtime_error("kst90-sim did not attach");
+  return sim;
+}
+
+struct Shift {
+  int ports = 0;
+  int units = 0;  // ended
+  int updated = 0;
+  bool memories_ok = true;
+  double seconds = 0;  // from the program's start to the last unit's end
+  double cpu_seconds = 0;
+  int status = -1;
+  std::string load{};
+  double PerHour() const { return seconds > 0 ? units * 3600.0 / seconds : 0; }
+};
+
+Shift RunShift(const StationShift& run, int ports, const Memories& fresh, const fs::path& dir) {
+  fs::create_directories(dir / "com");
+  fs::permissions(dir / "com", fs::perms::owner_all);  // a COM folder others may write is ignored
+  setenv("KST90_COM_DIR", (dir / "com").c_str(), 1);
+  std::vector<std::unique_ptr<Child>> sims;
+  std::vector<std::string> command{run.program, "--station", "--json"};
+  if (run.rate != 0) {
+    command.push_back("--baud");
+    command.push_back(std::to_string(run.rate));
+  }
+  for (int i = 0; i < ports; ++i) {
+    sims.push_back(
+        Sim(run, run.first_com + i, dir / ("port" + std::to_string(i) + ".dump"),
+            {"--units", std::to_string(run.units), "--swap-time", std::to_string(run.swap_ms)}));
+    command.push_back("--port");
+    command.push_back("COM" + std::to_string(run.first_com + i));
+  }
+  Shift shift{.ports = ports};
+  const auto start = Clock::now();
+  Child program(command);
+  const auto total = static_cast<std::size_t>(ports * run.units);
+  // A unit at 9600 takes under a minute; the limit only stops a shift that hangs.
+  program.ReadUntil(kEndEvent, total, std::chrono::seconds(120 * run.units + 60));
+  Clock::time_point last_end = start;
+  for (const StampedLine& line : program.Lines()) {
+    if (line.text.find(kEndEvent) == std::string::npos) continue;
+    ++shift.units;
+    if (line.text.find("\"outcome\":\"updated\"") != std::string::npos) ++shift.updated;
+    last_end = line.at;
+  }
+  shift.seconds = std::chrono::duration<double>(last_end - start).count();
+  shift.load = Load();
+  program.Signal(SIGTERM);
+  const Ended ended = program.Finish(120s);
+  shift.status = ended.status;
+  shift.cpu_seconds = std::chrono::duration<double>(ended.cpu).count();
+  for (const auto& sim : sims) sim->Signal(SIGTERM);
+  for (const auto& sim : sims) sim->Finish(10s);
+  for (int i = 0; i < ports; ++i) {
+    for (int unit = 1; unit <= run.units; ++unit) {
+      const auto after =
+          ReadDump(dir / ("port" + std::to_string(i) + ".dump." + std::to_string(unit)));
+      const Memories expected =
+          AfterUpdate(Fresh(fresh, kFirstSerial + static_cast<std::uint32_t>(unit - 1)), run.image);
+      shift.memories_ok = shift.memories_ok && after && *after == expected;
+    }
+  }
+  if (shift.updated != static_cast<int>(total) || ended.status != 0) {
+    for (const StampedLine& line : program.Lines()) std::cerr << line.text << "\n";
+  }
+  return shift;
+}
+
+}  // namespace
+
+bool MeasureStationShifts(const StationShift& run) {
+  char pattern[] = "/tmp/kst90-bench-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp");
+  const fs::path dir = pattern;
+  setenv("KST90_NO_HISTORY", "1", 1);
+  std::optional<Memories> fresh;
+  {
+    const auto one = Sim(run, run.first_com + 100, dir / "fresh.dump", {});
+    one->Signal(SIGTERM);
+    one->Finish(10s);
+    fresh = ReadDump(dir / "fresh.dump");
+  }
+  if (!fresh) throw std::runtime_error("kst90-sim's dump could not be read");
+
+  char line[320];
+  std::snprintf(line, sizeof line,
+                "\nStation shifts: %d devices a port, swap %.1f s, variant %d, turnaround %d ms, "
+                "%s, --verify\n"
+                "ports  units  updated  memories   shift s  units/hour  x 1 port  CPU s/unit  "
+                "status  load\n",
+                run.units, run.swap_ms / 1000.0, run.variant, run.turnaround,
+                run.rate == 0 ? "default (9600, a row a tick)"
+                              : ("rows back to back at " + std::to_string(run.rate)).c_str());
+  std::cout << line << std::flush;
+  bool all_ok = true;
+  double reference = 0;
+  for (const int ports : run.port_counts) {
+    const Shift shift = RunShift(run, ports, *fresh, dir / ("ports" + std::to_string(ports)));
+    if (reference == 0) reference = shift.PerHour();
+    std::snprintf(line, sizeof line, "%5d  %5d  %7d  %-9s  %8.1f  %10.1f  %8.2f  %10.3f  %6d  %s\n",
+                  ports, shift.units, shift.updated, shift.memories_ok ? "as HEX" : "DIFFERENT",
+                  shift.seconds, shift.PerHour(), reference > 0 ? shift.PerHour() / reference : 0.0,
+                  shift.units > 0 ? shift.cpu_seconds / shift.units : 0.0, shift.status,
+                  shift.load.c_str());
+    std::cout << line << std::flush;
+    all_ok = all_ok && shift.memories_ok && shift.status == 0 && shift.updated == ports * run.units;
+  }
+  std::cout << "goal: units/hour of 8 ports at least 7.5 x one port's; CPU per unit at most 0.1 s\n"
+            << std::flush;
+  fs::remove_all(dir);
+  return all_ok;
+}
+
+}  // namespace bench

@@ -1,0 +1,31 @@
+#pragma once
+// A station's shift in real time: kst90-sim benches of devices (--units,
+// --swap-time), one per port, and the program with --station on them all
+// until every device has been through; units per hour for one port and for
+// more at once, the program's CPU time per unit, and every unit's memories
+// against its HEX file.
+
+#include <string>
+#include <vector>
+
+#include "update/firmware_images.h"
+
+namespace bench {
+
+struct StationShift {
+  std::string program;
+  std::string sim;
+  int first_com = 60;
+  std::vector<int> port_counts{1, 4, 8};  // a shift for each, the first the reference
+  int units = 3;                          // devices on each port
+  int swap_ms = 5000;                     // from one device's leave to the next one's power-on
+  int turnaround = 1;                     // ms, the adapters'
+  int rate = 0;                           // 0: the default mode; else --baud RATE
+  int variant = 1;
+  const ImageRow* image = nullptr;
+};
+
+// Prints one table; false when a unit was not updated or holds other memories.
+bool MeasureStationShifts(const StationShift& run);
+
+}  // namespace bench

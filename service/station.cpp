@@ -1,0 +1,252 @@
+#include "service/station.h"
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "service/history_recorder.h"
+#include "update/attempt_report.h"
+#include "update/pace.h"
+#include "update/update_engine.h"
+#include "update/update_run.h"
+
+namespace {
+
+constexpr std::uint32_t kPollMs = 100;  // how soon the shift hears it is to end
+
+// What the whole station shares between its ports: the count, the output,
+// the system's services and the error lines, one port at a time.
+struct Shift {
+  const StationSettings& settings;
+  platform::Clock& clock;
+  platform::SystemServices& system;
+  StationOutput& output;
+  std::ostream& errors;
+  std::uint32_t started = 0;
+  std::mutex lock{};
+  StationTally tally{};
+  std::set<std::string> told{};  // a history that cannot be written is said once
+
+  double Seconds() { return (clock.GetTickCount() - started) / 1000.0; }
+
+  void Record(int port, const AttemptEnd& end, double seconds) {
+    const std::lock_guard<std::mutex> guard(lock);
+    tally.Add(port, end.outcome, seconds);
+    output.UnitEnded(port, end, seconds, tally, Seconds());
+  }
+
+  void Tell(std::ostringstream& lines_of_port) {
+    const std::lock_guard<std::mutex> guard(lock);
+    std::istringstream lines(lines_of_port.str());
+    for (std::string line; std::getline(lines, line);) {
+      if (told.insert(line).second) errors << line << "\n";
+    }
+    errors << std::flush;
+    lines_of_port.str({});
+  }
+};
+
+// Passes an attempt on only once a device has answered, then from the
+// answer on: a station's wait (for minutes, or on a port whose adapter is
+// gone) is no unit and nobody's record.
+class UnitFilter final : public UpdateListener {
+ public:
+  UnitFilter(UpdateListener& inner, std::mutex& lock) : inner_(inner), lock_(lock) {}
+
+  void Started(const AttemptStart& start) override {
+    start_ = start;
+    answered_ = false;
+  }
+  void PowerOnTick(std::int32_t ticks, bool answered) override {
+    if (!answered || answered_) return;
+    answered_ = true;
+    Tell([&](UpdateListener& l) {
+      l.Started(start_);
+      l.PowerOnTick(ticks, answered);
+    });
+  }
+  void CheckStageDone(std::int32_t stage, bool passed) override {
+    Tell([&](UpdateListener& l) { l.CheckStageDone(stage, passed); });
+  }
+  void DeviceAccepted(const DeviceReading& reading) override {
+    Tell([&](UpdateListener& l) { l.DeviceAccepted(reading); });
+  }
+  void ProgrammingStarted(const ProgrammingStart& start) override {
+    Tell([&](UpdateListener& l) { l.ProgrammingStarted(start); });
+  }
+  void RowStarting(std::int32_t done, std::int32_t rows) override {
+    Tell([&](UpdateListener& l) { l.RowStarting(done, rows); });
+  }
+  void Ended(const AttemptEnd& end) override {
+    Tell([&](UpdateListener& l) { l.Ended(end); });
+  }
+
+ private:
+  // The system's services are the whole station's: one port at a time.
+  template <typename Call>
+  void Tell(Call call) {
+    if (!answered_) return;
+    const std::lock_guard<std::mutex> guard(lock_);
+    call(inner_);
+  }
+
+  UpdateListener& inner_;
+  std::mutex& lock_;
+  AttemptStart start_;
+  bool answered_ = false;
+};
+
+// One port's attempts told to the station's output and count: a unit from
+// the device's answer to its end.
+class PortListener final : public UpdateListener {
+ public:
+  PortListener(int port, platform::Clock& clock, Shift& shift)
+      : port_(port), clock_(clock), shift_(shift) {}
+
+  bool Answered() const { return answered_; }
+  // The port would not open: it is told once it opens again.
+  void PortUnavailable(const std::string& why) {
+    unavailable_ = true;
+    shift_.output.PortUnavailable(port_, why);
+  }
+
+  void Started(const AttemptStart& /*start*/) override { answered_ = false; }
+  void PowerOnTick(std::int32_t /*ticks*/, bool answered) override {
+    if (unavailable_) {
+      unavailable_ = false;
+      shift_.output.PortBack(port_);
+    }
+    if (!answered) return;
+    answered_ = true;
+    started_ = clock_.GetTickCount();
+    shift_.output.UnitStarted(port_);
+  }
+  void DeviceAccepted(const DeviceReading& reading) override {
+    shift_.output.DeviceAccepted(port_, reading);
+  }
+  void ProgrammingStarted(const ProgrammingStart& start) override {
+    programming_started_ = clock_.GetTickCount();
+    shift_.output.ProgrammingStarted(port_, start);
+  }
+  void RowStarting(std::int32_t done, std::int32_t rows) override {
+    if (done == 0 || done >= rows) return;
+    // What is left at the pace kept so far.
+    const double elapsed = (clock_.GetTickCount() - programming_started_) / 1000.0;
+    shift_.output.Progress(port_, static_cast<int>(100LL * done / rows),
+                           elapsed * (rows - done) / done);
+  }
+  void Ended(const AttemptEnd& end) override {
+    if (answered_) shift_.Record(port_, end, (clock_.GetTickCount() - started_) / 1000.0);
+  }
+
+ private:
+  int port_;
+  platform::Clock& clock_;
+  Shift& shift_;
+  bool answered_ = false;
+  bool unavailable_ = false;
+  std::uint32_t started_ = 0;
+  std::uint32_t programming_started_ = 0;
+};
+
+// Device after device on one port until the shift ends.
+void ServePort(Shift& shift, int port, StationLine line) {
+  const StationSettings& settings = shift.settings;
+  UpdateOptions options = settings.options;
+  options.port = port;
+  options.end_wait_on_port_failure = true;  // a port that is gone is told at once, then tried again
+  std::ostringstream port_errors;
+  HistoryRecorder recorder(line.clock, shift.system, port_errors, options.reinstall);
+  recorder.SetRecording(settings.record_history);
+  UnitFilter history(recorder, shift.lock);
+  PortListener listener(port, line.clock, shift);
+  CP04 link(line.serial, line.clock);
+  UpdateEngine engine(link, line.clock, options,
+                      EnginePlan{.wait_without_limit = true,
+                                 .port_advice = [&](std::int32_t com, std::uint32_t error) {
+                                   const std::lock_guard<std::mutex> guard(shift.lock);
+                                   return shift.system.PortAdvice(com, error);
+                                 }});
+  // The history's line first: a unit is on record before it is shown.
+  engine.AddListener(history);
+  engine.AddListener(listener);
+  // A port still waiting stops at the first request to end; a unit under
+  // way finishes unless the second one cuts it short.
+  const auto interrupted = [&] {
+    const ShiftEnd end = settings.ending();
+    return end == ShiftEnd::CutShort || (end == ShiftEnd::NoNewDevice && !listener.Answered());
+  };
+  while (settings.ending() == ShiftEnd::None) {
+    const AttemptEnd end = RunAttempt(engine, line.clock, port, interrupted);
+    if (listener.Answered()) {
+      if (LeftPartialImage(end))
+        port_errors << "COM" << port << ": " << PartialImageLine(end) << "\n";
+      shift.Tell(port_errors);
+      continue;
+    }
+    if (!end.PortRefused()) continue;
+    listener.PortUnavailable(FailureLine(end));
+    shift.Tell(port_errors);
+    // Tried again at the power-on wait's pace, as the adapter may come back at any time.
+    const std::uint32_t since = line.clock.GetTickCount();
+    while (settings.ending() == ShiftEnd::None &&
+           line.clock.GetTickCount() - since < kPowerOnTickMs)
+      line.clock.Sleep(kPollMs);
+  }
+}
+
+}  // namespace
+
+int RunStation(const StationSettings& settings, platform::Clock& clock,
+               platform::SystemServices& system, StationOutput& output, std::ostream& errors) {
+  Shift shift{.settings = settings,
+              .clock = clock,
+              .system = system,
+              .output = output,
+              .errors = errors,
+              .started = clock.GetTickCount()};
+  std::map<int, std::uint32_t> joined;  // each port's tick as it joined
+  std::vector<std::thread> threads;
+  std::atomic<int> serving{0};
+  const auto join_new_ports = [&] {
+    for (const int port : settings.ports()) {
+      if (joined.contains(port)) continue;
+      joined[port] = clock.GetTickCount();
+      const StationLine line = settings.line_for(port);
+      output.PortJoined(port);
+      ++serving;
+      threads.emplace_back([&shift, &serving, port, line] {
+        ServePort(shift, port, line);
+        --serving;
+      });
+    }
+  };
+
+  join_new_ports();
+  std::uint32_t last_scan = clock.GetTickCount();
+  ShiftEnd shown = ShiftEnd::None;
+  for (;;) {
+    const ShiftEnd end = settings.ending();
+    if (end != shown) {
+      shown = end;
+      output.ShiftEnding(end == ShiftEnd::CutShort);
+    }
+    if (end != ShiftEnd::None && serving == 0) break;
+    clock.Sleep(kPollMs);
+    if (end == ShiftEnd::None && clock.GetTickCount() - last_scan >= settings.rescan_ms) {
+      join_new_ports();
+      last_scan = clock.GetTickCount();
+    }
+  }
+  for (std::thread& thread : threads) thread.join();
+
+  const std::uint32_t now = clock.GetTickCount();
+  std::map<int, double> port_seconds;
+  for (const auto& [port, since] : joined) port_seconds[port] = (now - since) / 1000.0;
+  output.Summary(shift.tally, (now - shift.started) / 1000.0, port_seconds);
+  return shift.tally.ExitStatus();
+}

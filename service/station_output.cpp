@@ -1,0 +1,285 @@
+#include "service/station_output.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "update/attempt_report.h"
+#include "update/outcome_table.h"
+
+namespace {
+
+constexpr const char* kNextDevice = "connect the next device";
+constexpr const char* kUnavailable = "port unavailable";
+constexpr std::size_t kLastResultWidth = 40;  // keeps a live line within a terminal's width
+
+std::string Fixed(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", value);
+  return text;
+}
+
+std::string Clock(double seconds) {
+  const long whole = static_cast<long>(seconds + 0.5);
+  char text[32];
+  if (whole >= 3600) {
+    std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", whole / 3600, whole / 60 % 60, whole % 60);
+  } else {
+    std::snprintf(text, sizeof text, "%ld:%02ld", whole / 60, whole % 60);
+  }
+  return text;
+}
+
+// A JSON string, with what JSON requires escaped.
+std::string JsonText(const std::string& text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+std::string PortName(int port) {
+  return "COM" + std::to_string(port);
+}
+
+// "10 updated, 1 already updated, 1 refused, 0 failed".
+std::string Kinds(const UnitCount& count) {
+  return std::to_string(count.Of(UnitKind::Updated)) + " updated, " +
+         std::to_string(count.Of(UnitKind::AlreadyUpdated)) + " already updated, " +
+         std::to_string(count.Of(UnitKind::Refused)) + " refused, " +
+         std::to_string(count.Of(UnitKind::Failed)) + " failed";
+}
+
+std::string SummaryLine(const std::string& name, const UnitCount& count, double seconds) {
+  std::string line = name;
+  line.resize(std::max<std::size_t>(line.size() + 1, 7), ' ');
+  line += std::to_string(count.units) + (count.units == 1 ? " unit: " : " units: ") + Kinds(count);
+  line += "; mean " + Fixed(count.MeanSeconds()) + " s, slowest " + Fixed(count.slowest) + " s; " +
+          Fixed(count.PerHour(seconds)) + " units/hour";
+  std::string outcomes;
+  for (const auto& [outcome, n] : count.outcomes)
+    outcomes += (outcomes.empty() ? "" : ", ") + std::string(::RowOf(outcome).name) + " " +
+                std::to_string(n);
+  if (!outcomes.empty()) line += " (" + outcomes + ")";
+  return line;
+}
+
+// The summary's fields of a JSON object, without its braces.
+std::string SummaryFields(const UnitCount& count, double seconds) {
+  std::string outcomes;
+  for (const auto& [outcome, n] : count.outcomes)
+    outcomes += (outcomes.empty() ? "\"" : ",\"") + std::string(::RowOf(outcome).name) +
+                "\":" + std::to_string(n);
+  return "\"units\":" + std::to_string(count.units) +
+         ",\"updated\":" + std::to_string(count.Of(UnitKind::Updated)) +
+         ",\"already_updated\":" + std::to_string(count.Of(UnitKind::AlreadyUpdated)) +
+         ",\"refused\":" + std::to_string(count.Of(UnitKind::Refused)) +
+         ",\"failed\":" + std::to_string(count.Of(UnitKind::Failed)) + ",\"outcomes\":{" +
+         outcomes + "},\"mean_seconds\":" + Fixed(count.MeanSeconds()) +
+         ",\"slowest_seconds\":" + Fixed(count.slowest) +
+         ",\"units_per_hour\":" + Fixed(count.PerHour(seconds)) + ",\"seconds\":" + Fixed(seconds);
+}
+
+}  // namespace
+
+StationOutput::StationOutput(std::ostream& out, Form form) : out_(out), form_(form) {}
+
+StationOutput::~StationOutput() = default;
+
+StationOutput::Row& StationOutput::RowOf(int port) {
+  for (const auto& row : rows_) {
+    if (row->port == port) return *row;
+  }
+  rows_.push_back(std::make_unique<Row>(Row{.port = port, .state = kNextDevice}));
+  return *rows_.back();
+}
+
+void StationOutput::Line(const Row& row, const std::string& text) {
+  if (form_ == Form::Lines) out_ << PortName(row.port) << ": " << text << "\n" << std::flush;
+}
+
+void StationOutput::Json(const std::string& object) {
+  if (form_ == Form::Json) out_ << "{" << object << "}\n" << std::flush;
+}
+
+void StationOutput::PortJoined(int port) {
+  const std::lock_guard<std::mutex> guard(lock_);
+  Row& row = RowOf(port);
+  Line(row, "on the station: " + std::string(kNextDevice));
+  Json("\"event\":\"port\",\"port\":\"" + PortName(port) + "\",\"state\":\"joined\"");
+  if (form_ == Form::Live) Redraw();
+}
+
+void StationOutput::PortUnavailable(int port, const std::string& why) {
+  const std::lock_guard<std::mutex> guard(lock_);
+  Row& row = RowOf(port);
+  if (row.state == kUnavailable && row.why == why) return;
+  row.state = kUnavailable;
+  row.why = why;
+  row.percent = -1;
+  row.seconds_left = -1;
+  Line(row, std::string(kUnavailable) + ": " + why);
+  Json("\"event\":\"port\",\"port\":\"" + PortName(port) +
+       "\",\"state\":\"unavailable\",\"words\":" + JsonText(why));
+  if (form_ == Form::Live) Redraw();
+}
+
+void StationOutput::PortBack(int port) {
+  const std::lock_guard<std::mutex> guard(lock_);
+  Row& row = RowOf(port);
+  row.state = kNextDevice;
+  Line(row, "the port is back: " + std::string(kNextDevice));
+  Json("\"event\":\"port\",\"port\":\"" + PortName(port) + "\",\"state\":\"back\"");
+  if (form_ == Form::Live) Redraw();
+}
+
+void StationOutput::UnitStarted(int port) {
+  const std::lock_guard<std::mutex> guard(lock_);
+  Row& row = RowOf(port);
+  row.state = "checking";
+  row.serial.clear();
+  row.percent = -1;
+  row.seconds_left = -1;
+  Line(row, "a device answered");
+  Json("\"event\":\"unit\",\"port\":\"" + PortName(port) +
+       "\",\"unit\":" + std::to_string(row.units + 1));
+  if (form_ == Form::Live) {
+    Redraw();
+  } else {
+    row.unit = std::make_unique<BatchOutput>(
+        out_, form_ == Form::Json ? BatchOutput::Form::Json : BatchOutput::Form::Lines,
+        std::vector<int>{port});
+  }
+}
+
+void StationOutput::DeviceAccepted(int port, const DeviceReading& reading) {
+  const std::lock_guard<std::mutex> guard(lock_);
+  Row& row = RowOf(port);
+  row.serial = SerialNumberText(reading.serial_number);
+  if (row.unit) row.unit->DeviceAccepted(0, reading);
+  if (form_ == Form::Live) Redraw();
+}
+
+void StationOutput::ProgrammingStarted(int port, const ProgrammingStart& start) {
+  const std::lock_guard<std::mutex> guard(lock_);
+  Row& row = RowOf(port);
+  row.state = "programming";
+  row.percent = 0;
+  if (row.unit) row.unit->ProgrammingStarted(0, start);
+  if (form_ == Form::Live) Redraw();
+}
+
+void StationOutput::Progress(int port, int percent, double seconds_left) {
+  const std::lock_guard<std::mutex> guard(lock_);
+  Row& row = RowOf(port);
+  if (percent == row.percent) return;
+  row.percent = percent;
+  row.seconds_left = seconds_left;
+  if (row.unit) row.unit->Progress(0, percent, seconds_left);
+  if (form_ == Form::Live) Redraw();
+}
+
+void StationOutput::UnitEnded(int port, const AttemptEnd& end, double seconds,
+                              const StationTally& tally, double shift_seconds) {
+  const std::lock_guard<std::mutex> guard(lock_);
+  Row& row = RowOf(port);
+  tally_ = tally;
+  shift_seconds_ = shift_seconds;
+  ++row.units;
+  if (end.device.serial_number) row.serial = SerialNumberText(end.device.serial_number);
+  row.last = AttemptWords(end) + " (" + Fixed(seconds) + " s)";
+  row.state = kNextDevice;
+  row.percent = -1;
+  row.seconds_left = -1;
+  if (row.unit) {
+    row.unit->Ended(0, end, seconds);
+    row.unit.reset();
+  }
+  Line(row, std::string(kNextDevice) + " (" + std::to_string(row.units) + " on this port, " +
+                std::to_string(tally.Total().units) + " in all)");
+  if (form_ == Form::Live) {
+    out_ << "\a";  // the unit is done: the operator swaps it
+    Redraw();
+  }
+}
+
+void StationOutput::ShiftEnding(bool cut_short) {
+  const std::lock_guard<std::mutex> guard(lock_);
+  notice_ = cut_short ? "The shift ends: the units under way are cut short"
+                      : "The shift ends: no new device; the units under way finish (Ctrl-C "
+                        "again cuts them short)";
+  if (form_ == Form::Lines) out_ << notice_ << "\n" << std::flush;
+  Json(std::string("\"event\":\"shift-ending\",\"cut_short\":") + (cut_short ? "true" : "false"));
+  if (form_ == Form::Live) Redraw();
+}
+
+void StationOutput::Summary(const StationTally& tally, double shift_seconds,
+                            const std::map<int, double>& port_seconds) {
+  const std::lock_guard<std::mutex> guard(lock_);
+  tally_ = tally;
+  shift_seconds_ = shift_seconds;
+  notice_ = "The shift is over";
+  if (form_ == Form::Live) Redraw();
+  const UnitCount none;
+  for (const auto& row : rows_) {
+    const auto found = tally.Ports().find(row->port);
+    const UnitCount& count = found != tally.Ports().end() ? found->second : none;
+    const auto in_shift = port_seconds.find(row->port);
+    const double seconds = in_shift != port_seconds.end() ? in_shift->second : shift_seconds;
+    if (form_ == Form::Json) {
+      Json("\"event\":\"summary\",\"port\":\"" + PortName(row->port) + "\"," +
+           SummaryFields(count, seconds));
+    } else {
+      out_ << SummaryLine(PortName(row->port), count, seconds) << "\n";
+    }
+  }
+  if (form_ == Form::Json) {
+    Json("\"event\":\"total\",\"ports\":" + std::to_string(rows_.size()) + "," +
+         SummaryFields(tally.Total(), shift_seconds) +
+         ",\"status\":" + std::to_string(tally.ExitStatus()));
+  } else {
+    out_ << SummaryLine("total", tally.Total(), shift_seconds) << "\n"
+         << "Shift of " << Clock(shift_seconds) << " on " << rows_.size()
+         << (rows_.size() == 1 ? " port" : " ports") << ", exit status " << tally.ExitStatus()
+         << "\n"
+         << std::flush;
+  }
+}
+
+std::string StationOutput::LiveLine(const Row& row) const {
+  std::string state = row.state;
+  if (row.percent >= 0) state += " " + std::to_string(row.percent) + " %";
+  if (row.seconds_left >= 0) state += ", " + Clock(row.seconds_left) + " left";
+  std::string last = row.last.empty() ? "-" : row.last;
+  if (last.size() > kLastResultWidth) last = last.substr(0, kLastResultWidth - 3) + "...";
+  char line[240];
+  std::snprintf(line, sizeof line, "%-6s %-32.32s %-10s  last: %-*s  units %d",
+                PortName(row.port).c_str(), state.c_str(),
+                row.serial.empty() ? "-" : row.serial.c_str(), static_cast<int>(kLastResultWidth),
+                last.c_str(), row.units);
+  return line;
+}
+
+std::string StationOutput::TotalLine() const {
+  const UnitCount& total = tally_.Total();
+  return "total  " + std::to_string(total.units) + " units: " + Kinds(total) + "; " +
+         Fixed(total.PerHour(shift_seconds_)) + " units/hour";
+}
+
+void StationOutput::Redraw() {
+  // Back up over the table drawn last, and draw each line anew.
+  if (drawn_lines_ > 0) out_ << "\x1b[" << drawn_lines_ << "A";
+  for (const auto& row : rows_) out_ << "\r\x1b[2K" << LiveLine(*row) << "\n";
+  out_ << "\r\x1b[2K" << TotalLine() << "\n";
+  out_ << "\r\x1b[2K" << notice_ << "\n" << std::flush;
+  drawn_lines_ = rows_.size() + 2;
+}

@@ -1,0 +1,82 @@
+#pragma once
+// What a production station shows through its shift. On a terminal, a line
+// per port redrawn in place (port, state, serial number, percentage, time
+// left, last result, units), a total line and a notice, with a bell and
+// "connect the next device" as each unit ends; elsewhere, a plain line per
+// event and port, or a JSON object per event (--json). Each unit is told as
+// a batch of one tells its device (service/batch_output.h), so that every
+// unit gets the batch's end event and receipt fields. At the end, a summary
+// per port and in total. The ports' threads call it at once: each call
+// takes the lock, so that lines never mix.
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "service/batch_output.h"
+#include "service/station_tally.h"
+#include "update/outcome.h"
+
+class StationOutput {
+ public:
+  enum class Form { Live, Lines, Json };
+
+  StationOutput(std::ostream& out, Form form);
+  ~StationOutput();
+  StationOutput(const StationOutput&) = delete;
+  StationOutput& operator=(const StationOutput&) = delete;
+
+  // The port serves from now on, waiting for a device.
+  void PortJoined(int port);
+  // The port could not be opened (its adapter is gone, or another program
+  // holds it): why, in words; told once until the port opens again.
+  void PortUnavailable(int port, const std::string& why);
+  // The port opened again: it waits for a device.
+  void PortBack(int port);
+  // A device answered: a unit begins.
+  void UnitStarted(int port);
+  void DeviceAccepted(int port, const DeviceReading& reading);
+  void ProgrammingStarted(int port, const ProgrammingStart& start);
+  void Progress(int port, int percent, double seconds_left);
+  // The unit is over and counted in tally; shift_seconds so far.
+  void UnitEnded(int port, const AttemptEnd& end, double seconds, const StationTally& tally,
+                 double shift_seconds);
+  // The shift was asked to end: no new device (cut_short false), or the
+  // units under way cut short.
+  void ShiftEnding(bool cut_short);
+  // Once every port has stopped; port_seconds: each port's time in the shift.
+  void Summary(const StationTally& tally, double shift_seconds,
+               const std::map<int, double>& port_seconds);
+
+ private:
+  struct Row {
+    int port = 0;
+    std::string state;
+    std::string why{};  // what keeps the port from opening, while it does
+    std::string serial{};
+    int percent = -1;          // of the image sent, while programming
+    double seconds_left = -1;  // of programming
+    std::string last{};        // the last unit's result and time
+    int units = 0;
+    std::unique_ptr<BatchOutput> unit{};  // the unit under way, told as a batch of one
+  };
+
+  Row& RowOf(int port);
+  void Line(const Row& row, const std::string& text);
+  void Json(const std::string& object);
+  void Redraw();
+  std::string LiveLine(const Row& row) const;
+  std::string TotalLine() const;
+
+  std::mutex lock_;
+  std::ostream& out_;
+  const Form form_;
+  std::vector<std::unique_ptr<Row>> rows_;  // in the order the ports joined
+  StationTally tally_;                      // as the last unit left it
+  double shift_seconds_ = 0;
+  std::string notice_ = "Ctrl-C ends the shift";
+  std::size_t drawn_lines_ = 0;
+};

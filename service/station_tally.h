@@ -1,0 +1,46 @@
+#pragma once
+// A shift's count: every unit (a device that answered on a station port)
+// by port and in total, by outcome and in the four kinds a station shows
+// (updated, already updated, refused, failed), with the time each took, and
+// the exit status of the first that failed.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "update/outcome.h"
+
+enum class UnitKind { Updated, AlreadyUpdated, Refused, Failed };
+
+// Updated, already updated, refused by the device check, or failed (a
+// transmission or verify failure, or cut short when the shift ended).
+UnitKind KindOf(Outcome outcome);
+
+struct UnitCount {
+  std::map<Outcome, int> outcomes{};  // the units, by outcome
+  int units = 0;
+  double seconds = 0;  // all units' time together
+  double slowest = 0;  // the longest a unit took
+
+  void Add(Outcome outcome, double unit_seconds);
+  int Of(UnitKind kind) const;
+  double MeanSeconds() const { return units == 0 ? 0 : seconds / units; }
+  // Units per hour over shift_seconds; 0 before any time has passed.
+  double PerHour(double shift_seconds) const;
+};
+
+class StationTally {
+ public:
+  void Add(int port, Outcome outcome, double unit_seconds);
+
+  const UnitCount& Total() const { return total_; }
+  const std::map<int, UnitCount>& Ports() const { return ports_; }
+  // 0 when no unit failed, else the exit status of the first that did.
+  int ExitStatus() const { return first_failure_.value_or(0); }
+
+ private:
+  std::map<int, UnitCount> ports_;
+  UnitCount total_;
+  std::optional<int> first_failure_;
+};
