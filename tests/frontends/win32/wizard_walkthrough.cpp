@@ -141,6 +141,12 @@ class Walkthrough {
     const int dy = (rect.top + rect.bottom) / 2 - GetSystemMetrics(SM_CYSCREEN) / 2;
     Check(dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1, "wizard not centred on the screen");
     Check(GetFocus() == Native(FormMj->ButtonQuitter), "focus not on Quit, first in tab order");
+    // Drawn in the system's colours (a high-contrast scheme's among them):
+    // the face of the form where no control lies.
+    HDC dc = GetDC(wizard);
+    const COLORREF face = GetPixel(dc, 2, 2);
+    ReleaseDC(wizard, dc);
+    Check(face == GetSysColor(COLOR_BTNFACE), "the form's face is not the system's button face");
     CheckTooltip(FormMj->ButtonQuitter);
   }
 
