@@ -4,17 +4,23 @@
 # box and the message boxes) into <build dir>/screenshots-win32/; then starts
 # the program itself and drives it with key presses as far as it goes
 # without a device (real-*.png).
-# Usage: scripts/screenshots_wine.sh [--dpi N] [build dir, default build/windows]
+# Usage: scripts/screenshots_wine.sh [--dpi N] [--high-contrast] [build dir, default build/windows]
 # --dpi N: the display set to N dots per inch as Windows' display scale sets
 # it (120: 125 %, 144: 150 %, 192: 200 %), with a Wine prefix and a screen
 # of that scale; the shots go to <build dir>/screenshots-win32-dpiN/.
+# --high-contrast: Windows' high-contrast black colours, with a Wine prefix
+# of their own; the shots go to <build dir>/screenshots-win32-high-contrast/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dpi=96
-if [ "${1:-}" = --dpi ]; then
-  dpi=$2
-  shift 2
-fi
+suffix=
+while (($#)); do
+  case $1 in
+    --dpi) dpi=$2 suffix+=-dpi$2; shift 2 ;;
+    --high-contrast) suffix+=-high-contrast; shift ;;
+    *) break ;;
+  esac
+done
 build=${1:-build/windows}
 exe=$build/tests/frontends/win32/win32_walkthrough.exe
 if [ ! -f "$build/CMakeCache.txt" ]; then
@@ -23,10 +29,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
 fi
 cmake --build "$build" -j2 --target win32_walkthrough Kst90VIIMj3_5Daz
 
-out=$build/screenshots-win32
-suffix=
-((dpi == 96)) || suffix=-dpi$dpi
-out=$out$suffix
+out=$build/screenshots-win32$suffix
 rm -rf "$out"
 mkdir -p "$out"
 export WINEDEBUG=-all
@@ -41,6 +44,9 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
   wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d "$desktop" /f >/dev/null 2>&1
   wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+  if [[ $suffix == *-high-contrast ]]; then
+    wine regedit /S "$(winepath -w tests/frontends/win32/high_contrast.reg)" >/dev/null 2>&1
+  fi
   wineserver -w
 fi
 

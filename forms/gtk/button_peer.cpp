@@ -35,7 +35,7 @@ void ButtonPeer::Update(Property property) {
 
 void ButtonPeer::ApplyFontToCaption() {
   if (auto* caption = GTK_LABEL(gtk_bin_get_child(GTK_BIN(Outer())))) {
-    ApplyFont(caption, button_.Font());
+    ApplyFont(caption, button_.Font(), form_.Scale());
   }
 }
 

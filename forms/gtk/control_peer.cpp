@@ -8,7 +8,9 @@ namespace forms::gtk {
 
 ControlPeer::ControlPeer(FormPeer& form, Control& control, GtkWidget* outer)
     : form_(form), control_(control), outer_(outer) {
-  gtk_layout_put(form_.Client(), outer_, control_.Left(), control_.Top());
+  const LayoutScale scale = form_.Scale();
+  gtk_layout_put(form_.Client(), outer_, scale.Scaled(control_.Left()),
+                 scale.Scaled(control_.Top()));
 }
 
 ControlPeer::~ControlPeer() {
@@ -20,10 +22,14 @@ ControlPeer::~ControlPeer() {
 
 void ControlPeer::Changed(Property property) {
   switch (property) {
-    case Property::Bounds:
-      gtk_layout_move(form_.Client(), outer_, control_.Left(), control_.Top());
-      gtk_widget_set_size_request(outer_, control_.Width(), control_.Height());
+    case Property::Bounds: {
+      const LayoutScale scale = form_.Scale();
+      gtk_layout_move(form_.Client(), outer_, scale.Scaled(control_.Left()),
+                      scale.Scaled(control_.Top()));
+      gtk_widget_set_size_request(outer_, scale.Scaled(control_.Width()),
+                                  scale.Scaled(control_.Height()));
       break;
+    }
     case Property::Visible:
       gtk_widget_set_visible(outer_, control_.Visible());
       break;

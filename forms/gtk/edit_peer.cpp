@@ -24,7 +24,7 @@ void EditPeer::Update(Property property) {
       gtk_widget_set_can_focus(Outer(), edit_.TabStop());
       break;
     case Property::Font:
-      ApplyFont(Widget(), edit_.Font());
+      ApplyFont(Widget(), edit_.Font(), form_.Scale());
       break;
     case Property::Color: {
       GtkStyleContext* style = gtk_widget_get_style_context(Outer());

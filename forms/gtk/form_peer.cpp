@@ -12,8 +12,9 @@
 
 namespace forms::gtk {
 
-FormPeer::FormPeer(Form& form)
+FormPeer::FormPeer(Form& form, LayoutScale scale)
     : form_(form),
+      scale_(scale),
       window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)),
       client_(gtk_layout_new(nullptr, nullptr)) {
   gtk_style_context_add_class(gtk_widget_get_style_context(window_), kWindowClass);
@@ -41,7 +42,8 @@ void FormPeer::Changed(Property property) {
       gtk_window_set_title(Window(), Cp1252ToUtf8(form_.Caption()).c_str());
       break;
     case Property::ClientSize:
-      gtk_widget_set_size_request(client_, form_.ClientWidth(), form_.ClientHeight());
+      gtk_widget_set_size_request(client_, scale_.Scaled(form_.ClientWidth()),
+                                  scale_.Scaled(form_.ClientHeight()));
       break;
     case Property::BorderStyle:
       gtk_window_set_resizable(Window(), form_.GetBorderStyle() == BorderStyle::Sizeable);

@@ -9,12 +9,13 @@
 #include <gtk/gtk.h>
 
 #include "forms/form.h"
+#include "forms/gtk/layout_scale.h"
 
 namespace forms::gtk {
 
 class FormPeer final : public ComponentPeer {
  public:
-  explicit FormPeer(Form& form);
+  FormPeer(Form& form, LayoutScale scale);
   ~FormPeer() override;
   FormPeer(const FormPeer&) = delete;
   FormPeer& operator=(const FormPeer&) = delete;
@@ -27,6 +28,8 @@ class FormPeer final : public ComponentPeer {
   Form& GetForm() const { return form_; }
   GtkWindow* Window() const { return GTK_WINDOW(window_); }
   GtkLayout* Client() const { return GTK_LAYOUT(client_); }
+  // The scale of the form's layout, its controls' and their fonts'.
+  LayoutScale Scale() const { return scale_; }
 
   // Runs an event handler as the platform does: whatever it throws is
   // reported in the error box and the loop goes on.
@@ -41,6 +44,7 @@ class FormPeer final : public ComponentPeer {
   void Show();
 
   Form& form_;
+  const LayoutScale scale_;
   GtkWidget* window_;
   GtkWidget* client_;
 };

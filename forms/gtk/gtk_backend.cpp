@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include <cmath>
 #include <vector>
 
 #include "forms/application.h"
@@ -69,9 +70,10 @@ std::vector<GtkWindow*> ShownWindows() {
 }  // namespace
 
 GtkBackend::GtkBackend(platform::Clock& clock)
-    : queue_([&clock] { return clock.GetTickCount(); }),
+    : scale_(LayoutScale::OfScreen(gdk_screen_get_default())),
+      queue_([&clock] { return clock.GetTickCount(); }),
       source_(std::make_unique<EventSource>(queue_)) {
-  InstallStyleSheet();
+  InstallStyleSheet(scale_);
 }
 
 GtkBackend::~GtkBackend() = default;
@@ -101,7 +103,7 @@ void GtkBackend::AttachForm(Form& form) {
     queue_.SetErrorReporter(
         [application](const std::string& message) { application->ShowException(message); });
   }
-  auto peer = std::make_unique<FormPeer>(form);
+  auto peer = std::make_unique<FormPeer>(form, scale_);
   FormPeer& form_peer = *peer;
   form.SetPeer(std::move(peer));
   for (Component* component : form.Components()) {
@@ -140,7 +142,7 @@ ModalResult GtkBackend::ShowDialog(const DialogRequest& request) {
   for (GtkWindow* window : ShownWindows()) {
     if (owner == nullptr || gtk_window_get_modal(window)) owner = window;
   }
-  return RunMessageBox(request, owner,
+  return RunMessageBox(request, owner, scale_,
                        [this](const std::function<bool()>& done) { RunUntil(done); });
 }
 
@@ -150,8 +152,11 @@ bool GtkBackend::Post(Form& form, const Message& message) {
   return true;
 }
 
+// In the forms' own pixels (at 96 DPI), rounded up so that the text's room
+// holds it at the layout's scale.
 int GtkBackend::TextWidth(const std::string& text, const FontSpec& font) {
-  return MeasureText(Cp1252ToUtf8(text), font);
+  const int width = MeasureText(Cp1252ToUtf8(text), font, scale_);
+  return static_cast<int>(std::ceil(width / scale_.Factor()));
 }
 
 int GtkBackend::OuterWidth(int client_width, BorderStyle /*border*/) {

@@ -9,6 +9,7 @@
 
 #include "forms/backend.h"
 #include "forms/event_queue.h"
+#include "forms/gtk/layout_scale.h"
 #include "platform/clock.h"
 
 namespace forms::gtk {
@@ -43,6 +44,7 @@ class GtkBackend final : public Backend {
   int OuterWidth(int client_width, BorderStyle border) override;
 
  private:
+  const LayoutScale scale_;  // the desktop's text scaling, read once
   EventQueue queue_;
   std::unique_ptr<EventSource> source_;
   int attached_forms_ = 0;

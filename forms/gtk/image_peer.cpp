@@ -30,13 +30,18 @@ void ImagePeer::Update(Property property) {
 gboolean ImagePeer::OnDraw(GtkWidget* /*area*/, cairo_t* cairo, gpointer self) {
   const auto* peer = static_cast<ImagePeer*>(self);
   if (peer->picture_ == nullptr) return FALSE;
+  // The picture grows with the layout, as the control does.
+  const LayoutScale scale = peer->form_.Scale();
   const int width = gdk_pixbuf_get_width(peer->picture_);
   const int height = gdk_pixbuf_get_height(peer->picture_);
-  const PictureRect rect = PlacePicture(peer->image_.Width(), peer->image_.Height(), width, height,
-                                        peer->image_.Center(), peer->image_.Proportional());
+  const int control_width = scale.Scaled(peer->image_.Width());
+  const int control_height = scale.Scaled(peer->image_.Height());
+  const PictureRect rect =
+      PlacePicture(control_width, control_height, scale.Scaled(width), scale.Scaled(height),
+                   peer->image_.Center(), peer->image_.Proportional());
   if (rect.width <= 0 || rect.height <= 0) return FALSE;
   cairo_save(cairo);
-  cairo_rectangle(cairo, 0, 0, peer->image_.Width(), peer->image_.Height());
+  cairo_rectangle(cairo, 0, 0, control_width, control_height);
   cairo_clip(cairo);
   cairo_translate(cairo, rect.left, rect.top);
   cairo_scale(cairo, static_cast<double>(rect.width) / width,

@@ -38,17 +38,18 @@ void LabelPeer::Update(Property property) {
 }
 
 void LabelPeer::ApplyFittedFont() {
+  const LayoutScale scale = form_.Scale();
   FontSpec font = label_model_.Font();
-  ApplyFont(Widget(), font);
+  ApplyFont(Widget(), font, scale);
   if (label_model_.AutoSize() || !label_model_.ShrinkToFit()) return;
   const auto text_width = [this] {
     int width = 0;
     gtk_widget_get_preferred_width(label_, nullptr, &width);
     return width;
   };
-  while (font.size > 1 && text_width() > label_model_.Width()) {
+  while (font.size > 1 && text_width() > scale.Scaled(label_model_.Width())) {
     --font.size;
-    ApplyFont(Widget(), font);
+    ApplyFont(Widget(), font, scale);
   }
 }
 
@@ -59,8 +60,10 @@ void LabelPeer::Arrange() {
   gtk_widget_get_preferred_width(label_, nullptr, &text_width);
   gtk_widget_get_preferred_height(label_, nullptr, &text_height);
   const bool auto_size = label_model_.AutoSize();
-  const int width = auto_size ? text_width : label_model_.Width();
-  gtk_widget_set_size_request(Outer(), width, auto_size ? text_height : label_model_.Height());
+  const LayoutScale scale = form_.Scale();
+  const int width = auto_size ? text_width : scale.Scaled(label_model_.Width());
+  gtk_widget_set_size_request(Outer(), width,
+                              auto_size ? text_height : scale.Scaled(label_model_.Height()));
   int left = 0;
   switch (label_model_.GetAlignment()) {
     case Alignment::LeftJustify:

@@ -48,8 +48,8 @@ void ListBoxPeer::Rebuild() {
     const std::string item = Cp1252ToUtf8(items[i]);
     GtkWidget* text = gtk_label_new(item.c_str());
     gtk_label_set_xalign(GTK_LABEL(text), 0.0F);
-    ApplyFont(GTK_LABEL(text), list_model_.Font());
-    gtk_widget_set_size_request(text, -1, list_model_.ItemHeight());
+    ApplyFont(GTK_LABEL(text), list_model_.Font(), form_.Scale());
+    gtk_widget_set_size_request(text, -1, form_.Scale().Scaled(list_model_.ItemHeight()));
     gtk_widget_show(text);
     gtk_list_box_insert(Widget(), text, -1);
     // A row takes the focus; a screen reader names it by its text.

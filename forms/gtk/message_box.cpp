@@ -24,7 +24,7 @@ gboolean KeepOnDelete(GtkWidget* /*dialog*/, GdkEvent* /*event*/, gpointer /*dat
 
 }  // namespace
 
-ModalResult RunMessageBox(const DialogRequest& request, GtkWindow* owner,
+ModalResult RunMessageBox(const DialogRequest& request, GtkWindow* owner, LayoutScale scale,
                           const std::function<void(const std::function<bool()>&)>& run_until) {
   GtkWidget* dialog = gtk_dialog_new();
   GtkWindow* window = GTK_WINDOW(dialog);
@@ -39,8 +39,8 @@ ModalResult RunMessageBox(const DialogRequest& request, GtkWindow* owner,
     gtk_window_set_position(window, GTK_WIN_POS_CENTER);
   }
 
-  GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
-  gtk_container_set_border_width(GTK_CONTAINER(row), 12);
+  GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, scale.Scaled(12));
+  gtk_container_set_border_width(GTK_CONTAINER(row), static_cast<guint>(scale.Scaled(12)));
   GtkWidget* icon = gtk_image_new_from_icon_name(
       request.kind == MsgDlgType::Error ? "dialog-error" : "dialog-information",
       GTK_ICON_SIZE_DIALOG);
@@ -57,7 +57,7 @@ ModalResult RunMessageBox(const DialogRequest& request, GtkWindow* owner,
   for (const auto& [label, result] : request.button_labels) {
     GtkWidget* button = gtk_dialog_add_button(GTK_DIALOG(dialog), MnemonicLabel(label).c_str(),
                                               static_cast<gint>(result));
-    gtk_widget_set_size_request(button, kButtonWidth, kButtonHeight);
+    gtk_widget_set_size_request(button, scale.Scaled(kButtonWidth), scale.Scaled(kButtonHeight));
   }
   if (!request.button_labels.empty()) {
     const auto first = static_cast<gint>(request.button_labels.front().second);

@@ -27,8 +27,9 @@ void ProgressBarPeer::Update(Property property) {
     }
     case Property::Bounds: {
       // The theme draws a thin trough; the control is a tall bar.
+      const int height = form_.Scale().Scaled(bar_.Height());
       const std::string css = "progressbar trough, progressbar progress { min-height: " +
-                              std::to_string(bar_.Height() > 2 ? bar_.Height() - 2 : 0) + "px; }";
+                              std::to_string(height > 2 ? height - 2 : 0) + "px; }";
       gtk_css_provider_load_from_data(height_, css.c_str(), -1, nullptr);
       break;
     }

@@ -164,12 +164,27 @@ void ControlPeer::MoveFocusOnIfLost(bool had_focus) {
   }
 }
 
+namespace {
+
+// Blue as designed; under a high-contrast scheme, the scheme's colour for
+// links, which its background is chosen to show.
+COLORREF LinkColor() {
+  HIGHCONTRASTW contrast{};
+  contrast.cbSize = sizeof contrast;
+  const bool high =
+      SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof contrast, &contrast, 0) != 0 &&
+      (contrast.dwFlags & HCF_HIGHCONTRASTON) != 0;
+  return high ? GetSysColor(COLOR_HOTLIGHT) : RGB(0, 0, 255);
+}
+
+}  // namespace
+
 HBRUSH ControlPeer::Colors(HDC dc) {
   const Color color = control_.GetColor();
   const int background = color == Color::Default && !Graphic() ? COLOR_WINDOW : COLOR_BTNFACE;
   SetBkColor(dc, GetSysColor(background));
-  SetTextColor(
-      dc, control_.Font().color == Color::Blue ? RGB(0, 0, 255) : GetSysColor(COLOR_WINDOWTEXT));
+  SetTextColor(dc,
+               control_.Font().color == Color::Blue ? LinkColor() : GetSysColor(COLOR_WINDOWTEXT));
   return GetSysColorBrush(background);
 }
 

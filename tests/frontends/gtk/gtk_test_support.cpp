@@ -77,7 +77,8 @@ std::string RowTexts(GtkListBox* list, int& selected) {
   return texts;
 }
 
-void CompareControl(Report& report, const forms::Control& control, bool laid_out) {
+void CompareControl(Report& report, const forms::Control& control, bool laid_out,
+                    forms::gtk::LayoutScale scale) {
   const std::string& name = control.Name();
   const auto* peer = dynamic_cast<forms::gtk::ControlPeer*>(control.Peer());
   if (peer == nullptr) {
@@ -93,7 +94,8 @@ void CompareControl(Report& report, const forms::Control& control, bool laid_out
     GtkAllocation shown;
     gtk_widget_get_allocation(outer, &shown);
     report.Compare(name, "bounds", Bounds(shown.x, shown.y, shown.width, shown.height),
-                   Bounds(control.Left(), control.Top(), control.Width(), control.Height()));
+                   Bounds(scale.Scaled(control.Left()), scale.Scaled(control.Top()),
+                          scale.Scaled(control.Width()), scale.Scaled(control.Height())));
   }
   if (label != nullptr) {
     const auto& label_peer = dynamic_cast<const forms::gtk::LabelPeer&>(*peer);
@@ -326,6 +328,10 @@ void SaveScreenshot(GtkWindow* window, const std::string& path) {
   cairo_surface_destroy(surface);
 }
 
+forms::gtk::LayoutScale ScaleOf(const forms::Form& form) {
+  return forms::gtk::FormPeer::Of(form)->Scale();
+}
+
 std::string Mismatches(const forms::Form& form) {
   Report report;
   GtkWindow* window = WindowOf(form);
@@ -337,7 +343,7 @@ std::string Mismatches(const forms::Form& form) {
   if (shown) Settle(window);
   for (const forms::Component* component : form.Components()) {
     if (const auto* control = dynamic_cast<const forms::Control*>(component)) {
-      CompareControl(report, *control, shown);
+      CompareControl(report, *control, shown, ScaleOf(form));
     }
   }
   return report.Text();

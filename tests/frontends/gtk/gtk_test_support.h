@@ -43,7 +43,7 @@ void SaveScreenshot(GtkWindow* window, const std::string& path);
 
 // Each way in which the form's window and widgets differ from the form and
 // its components (texts, visibility, enabled state, selection, progress,
-// geometry), one per line; empty when they agree.
+// geometry at the form's scale), one per line; empty when they agree.
 std::string Mismatches(const forms::Form& form);
 
 // Each widget of window that reaches outside it, and each text drawn cut
@@ -62,5 +62,9 @@ std::string DialogTexts(GtkDialog* dialog);
 
 // The window of a form attached to the GTK backend.
 GtkWindow* WindowOf(const forms::Form& form);
+
+// The scale a form attached to the GTK backend is laid out at (the
+// desktop's text scaling; 1 by default).
+forms::gtk::LayoutScale ScaleOf(const forms::Form& form);
 
 }  // namespace kst_test

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -35,13 +36,18 @@ using kst_test::WindowOf;
 
 constexpr const char* kDevice = "Satellite de la KST90 SII";
 
-// The pictures of windows drawn at twice their size (GDK_SCALE=2), or in
-// another theme (GTK_THEME=HighContrast), go to a folder of their own.
+// The pictures of windows drawn at twice their size (GDK_SCALE=2), laid
+// out for larger text (GDK_DPI_SCALE=1.5, as a desktop's text scaling), or
+// in another theme (GTK_THEME=HighContrast), go to a folder of their own.
 std::string ScreenshotPath(GtkWindow* window, const std::string& name) {
   const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window));
+  const double text_scale = kst_test::ScaleOf(*FormMj).Factor();
+  char text_scale_folder[32];
+  std::snprintf(text_scale_folder, sizeof text_scale_folder, "/text-scale-%g", text_scale);
   const char* theme = std::getenv("GTK_THEME");
   return std::string(KST_SCREENSHOT_DIR) +
          (scale > 1 ? "/gdk-scale-" + std::to_string(scale) : "") +
+         (text_scale != 1.0 ? text_scale_folder : "") +
          (theme != nullptr && *theme != '\0' ? "/" + std::string(theme) : "") + "/" + name + ".png";
 }
 
@@ -75,7 +81,9 @@ class GtkWizardTest : public ::testing::Test {
               dynamic_cast<forms::gtk::LabelPeer&>(*FormMj->LabelTitreEtape.Peer()).Widget()),
           &title);
       EXPECT_GE(title.x, 0) << name;
-      EXPECT_LE(title.x + title.width, FormMj->LabelTitreEtape.Width()) << name;
+      EXPECT_LE(title.x + title.width,
+                kst_test::ScaleOf(form).Scaled(FormMj->LabelTitreEtape.Width()))
+          << name;
     }
     kst_test::SaveScreenshot(WindowOf(form), ScreenshotPath(WindowOf(form), name));
   }
@@ -182,9 +190,11 @@ class GtkWizardTest : public ::testing::Test {
           int x = 0, y = 0, wizard_x = 0, wizard_y = 0;
           gtk_window_get_position(box, &x, &y);
           gtk_window_get_position(WindowOf(*FormMj), &wizard_x, &wizard_y);
-          EXPECT_NEAR(x + FormAPropos->ClientWidth() / 2, wizard_x + FormMj->ClientWidth() / 2, 2);
-          EXPECT_NEAR(y + FormAPropos->ClientHeight() / 2, wizard_y + FormMj->ClientHeight() / 2,
-                      2);
+          const forms::gtk::LayoutScale scale = kst_test::ScaleOf(*FormMj);
+          EXPECT_NEAR(x + scale.Scaled(FormAPropos->ClientWidth()) / 2,
+                      wizard_x + scale.Scaled(FormMj->ClientWidth()) / 2, 2);
+          EXPECT_NEAR(y + scale.Scaled(FormAPropos->ClientHeight()) / 2,
+                      wizard_y + scale.Scaled(FormMj->ClientHeight()) / 2, 2);
           if (v->language == "fr") {
             gtk_button_clicked(
                 dynamic_cast<forms::gtk::ButtonPeer&>(*FormAPropos->ButtonOk.Peer()).Widget());

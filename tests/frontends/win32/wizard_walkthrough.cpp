@@ -2,14 +2,18 @@
 // simulated device on COM4 in process, driven through the real controls
 // (button clicks, list selection notifications, keys through the dialog
 // manager, message box buttons) from a thread timer. At each checkpoint the
-// native windows are compared with the component model; with a folder
-// argument, each checkpoint also waits there for a screenshot:
+// native windows are compared with the component model and read as a screen
+// reader reads them. The walk goes on in French after the language step, or
+// in English with --english; with a folder argument, each checkpoint also
+// waits there for a screenshot:
 //   writes NN-name.ready and goes on once NN-name.done exists.
+// Usage: win32_walkthrough [--english] [folder]
 // Exit status: the number of differences and failed checks (0: all well).
 #include <windows.h>
 
 #include <commctrl.h>
 
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -51,8 +55,12 @@ struct Stage {
 class Walkthrough {
  public:
   Walkthrough(forms::win32::Win32Backend& backend, sim::SimulatedSerial& serial,
-              kst_test::FakeSystemServices& system, std::string shots)
-      : backend_(backend), serial_(serial), system_(system), shots_(std::move(shots)) {
+              kst_test::FakeSystemServices& system, int language, std::string shots)
+      : backend_(backend),
+        serial_(serial),
+        system_(system),
+        language_(language),
+        shots_(std::move(shots)) {
     BuildStages();
   }
 
@@ -97,6 +105,13 @@ class Walkthrough {
     PostMessageW(Native(label), WM_LBUTTONUP, 0, 0);
   }
   void Key(UINT msg, WPARAM key) { PostMessageW(GetFocus(), msg, key, 0); }
+  // The letter marked in a button's caption, pressed alone.
+  void Mnemonic(const forms::Button& button) {
+    const std::string& caption = button.Caption();
+    const std::size_t mark = caption.find('&');
+    Key(WM_CHAR,
+        static_cast<WPARAM>(std::tolower(static_cast<unsigned char>(caption.at(mark + 1)))));
+  }
   void AnswerBox(int button) {
     if (HWND box = OpenMessageBox()) PostMessageW(GetDlgItem(box, button), BM_CLICK, 0, 0);
   }
@@ -126,6 +141,12 @@ class Walkthrough {
     const int dy = (rect.top + rect.bottom) / 2 - GetSystemMetrics(SM_CYSCREEN) / 2;
     Check(dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1, "wizard not centred on the screen");
     Check(GetFocus() == Native(FormMj->ButtonQuitter), "focus not on Quit, first in tab order");
+    // Drawn in the system's colours (a high-contrast scheme's among them):
+    // the face of the form where no control lies.
+    HDC dc = GetDC(wizard);
+    const COLORREF face = GetPixel(dc, 2, 2);
+    ReleaseDC(wizard, dc);
+    Check(face == GetSysColor(COLOR_BTNFACE), "the form's face is not the system's button face");
     CheckTooltip(FormMj->ButtonQuitter);
   }
 
@@ -227,13 +248,15 @@ class Walkthrough {
            SelectItem(w->ListBoxSelectLangPort, 1);
          }},
         {"step1-en", [&w] { return w->Language == 1; },
-         [this, &w] { SelectItem(w->ListBoxSelectLangPort, 0); }},
+         [this, &w] {
+           if (language_ == 0) SelectItem(w->ListBoxSelectLangPort, 0);
+         }},
         // Tab from Quit skips the disabled Previous button.
-        {"", [&w] { return w->Language == 0; }, [this] { Key(WM_KEYDOWN, VK_TAB); }},
+        {"", [this, &w] { return w->Language == language_; }, [this] { Key(WM_KEYDOWN, VK_TAB); }},
         {"", [this, &w] { return GetFocus() == Native(w->ButtonSuivant); },
          [this, &w] { Click(w->ButtonSuivant); }},
-        // "&Suivant": the mnemonic letter alone, with the focus on a button.
-        {"step2", step(2), [this] { Key(WM_CHAR, 's'); }},
+        // "&Suivant", "&Next": the mnemonic letter alone, with the focus on a button.
+        {"step2", step(2), [this, &w] { Mnemonic(w->ButtonSuivant); }},
         {"step3", step(3), [this, &w] { Click(w->ButtonSuivant); }},
         {"step4", step(4), [this, &w] { Click(w->ButtonSuivant); }},
         {"step5",
@@ -287,10 +310,11 @@ class Walkthrough {
          }},
         // The same device again: it already has this update.
         {"", step(6), [this, &w] { Click(w->ButtonSuivant); }},
+        // The boxes' captions and buttons are French in both languages.
         {"already-updated-box", [] { return OpenMessageBox() != nullptr; },
          [this, name] {
            CheckBox("Information", {{IDYES, "&Oui"}, {IDNO, "&Non"}},
-                    forms::Format(MsgAlreadyUpdated[0], name, name));
+                    forms::Format(MsgAlreadyUpdated[language_], name, name));
            AnswerBox(IDYES);
          }},
         // A device that stays silent: the power-on wait runs out.
@@ -301,7 +325,8 @@ class Walkthrough {
          }},
         {"power-on-timeout-box", [] { return OpenMessageBox() != nullptr; },
          [this, name] {
-           CheckBox("Erreur", {{IDOK, "OK"}}, forms::Format(MsgConnectionFailed[0], name, name));
+           CheckBox("Erreur", {{IDOK, "OK"}},
+                    forms::Format(MsgConnectionFailed[language_], name, name));
            AnswerBox(IDOK);
          }},
         {"step5-after-timeout",
@@ -315,6 +340,7 @@ class Walkthrough {
   forms::win32::Win32Backend& backend_;
   sim::SimulatedSerial& serial_;
   kst_test::FakeSystemServices& system_;
+  int language_;  // of the walk after the language step: 0 French, 1 English
   std::string shots_;
   std::vector<Stage> stages_;
   std::size_t stage_ = 0;
@@ -333,8 +359,11 @@ int main(int argc, char** argv) {
   kst_test::SimulatedMachine machine;
   machine.AddDeviceOnAdapter();
 
+  const bool english = argc > 1 && std::string(argv[1]) == "--english";
+  const int folder = english ? 2 : 1;
   forms::win32::Win32Backend backend(GetModuleHandleW(nullptr));
-  Walkthrough walk(backend, machine.serial, machine.system, argc > 1 ? argv[1] : "");
+  Walkthrough walk(backend, machine.serial, machine.system, english ? 1 : 0,
+                   argc > folder ? argv[folder] : "");
   walk.Start();
   RunProgram(backend, machine.services);
   return walk.Finish();

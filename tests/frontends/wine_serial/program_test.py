@@ -7,11 +7,13 @@ and KST_SOURCE_DIR (for the HEX files).
   program_test.py [unittest options] [ProgramOverWineTest.test_name ...]
 """
 
+import glob
 import json
 import os
 import re
 import shutil
 import signal
+import subprocess
 import sys
 import time
 import unittest
@@ -235,6 +237,60 @@ class ProgramOverWineTest(unittest.TestCase):
             if image:
                 self.assertMemories(self.stopped(device),
                                     expected_after_update(self.hex_file(image), before))
+
+    def press(self, window, keys, shot):
+        """keys pressed on the window through the X server, as a keyboard
+        presses them, once the window has the input focus; then a moment
+        for the program to follow, and a picture of the screen in the
+        test's folder to look at when the test fails."""
+        subprocess.run(["xdotool", "windowfocus", "--sync", window, "key", "--delay", "200"]
+                       + keys, check=True, timeout=30)
+        time.sleep(1.5)
+        subprocess.run(["import", "-window", "root", os.path.join(self.work, shot + ".png")],
+                       check=False, timeout=30)
+
+    # A whole update by the keyboard alone, in English, from the language
+    # step to the result: Shift+Tab from Quit to the language list and Down
+    # to English, Alt+N through the steps (with time on the port step for
+    # the adapter's port to be found and chosen), Alt+C to connect, and once
+    # the update has ended, Alt+N: no other device. The program has no
+    # option that would answer or pick for it.
+    def test_whole_update_by_keyboard(self):
+        before = self.untouched([])
+        device = self.device(74, [])
+        histories = os.path.join(os.environ["KST_WINE_PREFIX"], "drive_c", "users", "*",
+                                 "AppData", "Local", "kst90", "history.csv")
+
+        def attempts_on_the_port():
+            lines = []
+            for path in glob.glob(histories):
+                with open(path, encoding="utf-8", errors="replace") as history:
+                    lines += [line for line in history if ",COM74," in line]
+            return lines
+
+        earlier = len(attempts_on_the_port())
+        program = self.wine.start([os.environ["KST_PROGRAM"]],
+                                  os.path.join(self.work, "program-COM74.out"))
+        found = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", r"V3\.5"],
+                               capture_output=True, text=True, timeout=60, check=True)
+        window = found.stdout.split()[0]
+        time.sleep(2)  # the first paint, and the port scan's first round
+        self.press(window, ["shift+Tab", "Down"], "1-english")
+        self.press(window, ["alt+n"] * 4, "2-port-step")
+        time.sleep(3)  # the port's entry shows up and is chosen
+        self.press(window, ["alt+n"], "3-launch-step")
+        self.press(window, ["alt+c"], "4-connection")
+        end = time.monotonic() + RUN_LIMIT
+        while len(attempts_on_the_port()) == earlier:
+            self.assertIsNone(program.poll(), "the program ended during the update")
+            self.assertLess(time.monotonic(), end, "no attempt on COM74 in the history")
+            time.sleep(1)
+        self.press(window, ["alt+n"], "5-no-other-device")
+        status, _ = self.finish_program(program)
+        self.assertEqual(status, UPDATED, self.program_output(74))
+        self.assertIn(",updated,", attempts_on_the_port()[-1])
+        self.assertMemories(self.stopped(device),
+                            expected_after_update(self.hex_file("firmware_a.hex"), before))
 
 
 if __name__ == "__main__":
