@@ -3,7 +3,7 @@
 // COM number that the link opens.
 #include <cctype>
 
-#include "forms/text.h"
+#include "text/text.h"
 #include "wizard/Tformmj.h"
 #include "wizard/text_catalogue.h"
 
@@ -66,7 +66,7 @@ void TFormMj::RefreshPortListBox() {
 }
 
 std::int32_t TFormMj::PortNumberOf(const std::string& entry) {
-  const std::string text = forms::AnsiUpperCase(forms::Trim(entry));
+  const std::string text = text::AnsiUpperCase(text::Trim(entry));
   const std::size_t com = text.find("COM");
   if (com == std::string::npos) return -1;
 
@@ -74,5 +74,5 @@ std::int32_t TFormMj::PortNumberOf(const std::string& entry) {
   std::size_t end = first;
   while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
   // No digit, or more than fit 32 bits: -2.
-  return forms::StrToIntDef(text.substr(first, end - first), -2);
+  return text::StrToIntDef(text.substr(first, end - first), -2);
 }

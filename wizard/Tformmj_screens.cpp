@@ -1,12 +1,12 @@
 // The ten step screens. Each sets exactly its own list of properties, in
 // order, and leaves every other as the design or an earlier screen left it.
-#include "forms/text.h"
+#include "text/text.h"
 #include "update/firmware_images.h"
 #include "wizard/Tformmj.h"
 #include "wizard/text_catalogue.h"
 
 using forms::Alignment;
-using forms::Format;
+using text::Format;
 
 std::string TFormMj::VersionHeading() const {
   return Format(TitleUpdateVersion[Language], kInstalledMajor, kInstalledMinor, Link.DeviceName());

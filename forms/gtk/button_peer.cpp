@@ -1,8 +1,8 @@
 #include "forms/gtk/button_peer.h"
 
-#include "forms/cp1252.h"
 #include "forms/gtk/fonts.h"
 #include "forms/gtk/mnemonic.h"
+#include "text/cp1252.h"
 
 namespace forms::gtk {
 
@@ -26,7 +26,7 @@ void ButtonPeer::Update(Property property) {
       break;
     case Property::Hint:
       gtk_widget_set_tooltip_text(
-          Outer(), button_.ShowHint() ? Cp1252ToUtf8(button_.Hint()).c_str() : nullptr);
+          Outer(), button_.ShowHint() ? text::Cp1252ToUtf8(button_.Hint()).c_str() : nullptr);
       break;
     default:
       break;

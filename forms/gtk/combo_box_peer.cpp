@@ -1,6 +1,6 @@
 #include "forms/gtk/combo_box_peer.h"
 
-#include "forms/cp1252.h"
+#include "text/cp1252.h"
 
 namespace forms::gtk {
 
@@ -17,7 +17,7 @@ void ComboBoxPeer::Update(Property property) {
     gtk_combo_box_text_remove_all(Widget());
     const StringList& items = combo_.Items();
     for (int i = 0; i < items.Count(); ++i) {
-      gtk_combo_box_text_append_text(Widget(), Cp1252ToUtf8(items[i]).c_str());
+      gtk_combo_box_text_append_text(Widget(), text::Cp1252ToUtf8(items[i]).c_str());
     }
   }
   gtk_combo_box_set_active(GTK_COMBO_BOX(Outer()), combo_.ItemIndex());

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "forms/cp1252.h"
+#include "text/cp1252.h"
 
 namespace forms::gtk {
 
@@ -64,7 +64,7 @@ void ControlPeer::ApplyAll() {
 void ControlPeer::ApplyAccessibility() {
   AtkObject* reader = gtk_widget_get_accessible(ReaderWidget());
   if (!control_.AccessibleName().empty()) {
-    const std::string name = Cp1252ToUtf8(control_.AccessibleName());
+    const std::string name = text::Cp1252ToUtf8(control_.AccessibleName());
     atk_object_set_name(reader, name.c_str());
     // A holder that may take the focus itself (a list's scrolled window)
     // is read by the same name.

@@ -1,7 +1,7 @@
 #include "forms/gtk/edit_peer.h"
 
-#include "forms/cp1252.h"
 #include "forms/gtk/fonts.h"
+#include "text/cp1252.h"
 
 namespace forms::gtk {
 
@@ -15,7 +15,7 @@ EditPeer::EditPeer(FormPeer& form, Edit& edit)
 void EditPeer::Update(Property property) {
   switch (property) {
     case Property::Caption:
-      gtk_entry_set_text(Widget(), Cp1252ToUtf8(edit_.Text()).c_str());
+      gtk_entry_set_text(Widget(), text::Cp1252ToUtf8(edit_.Text()).c_str());
       break;
     case Property::ReadOnly:
       gtk_editable_set_editable(GTK_EDITABLE(Outer()), !edit_.ReadOnly());

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "forms/application.h"
-#include "forms/cp1252.h"
 #include "forms/gtk/control_peer.h"
 #include "forms/gtk/fonts.h"
 #include "forms/gtk/pictures.h"
+#include "text/cp1252.h"
 
 namespace forms::gtk {
 
@@ -39,7 +39,7 @@ FormPeer* FormPeer::Of(const Form& form) {
 void FormPeer::Changed(Property property) {
   switch (property) {
     case Property::Caption:
-      gtk_window_set_title(Window(), Cp1252ToUtf8(form_.Caption()).c_str());
+      gtk_window_set_title(Window(), text::Cp1252ToUtf8(form_.Caption()).c_str());
       break;
     case Property::ClientSize:
       gtk_widget_set_size_request(client_, scale_.Scaled(form_.ClientWidth()),

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "forms/application.h"
-#include "forms/cp1252.h"
 #include "forms/gtk/button_peer.h"
 #include "forms/gtk/combo_box_peer.h"
 #include "forms/gtk/control_peer.h"
@@ -20,6 +19,7 @@
 #include "forms/gtk/message_box.h"
 #include "forms/gtk/progress_bar_peer.h"
 #include "forms/gtk/timer_peer.h"
+#include "text/cp1252.h"
 
 namespace forms::gtk {
 namespace {
@@ -155,7 +155,7 @@ bool GtkBackend::Post(Form& form, const Message& message) {
 // In the forms' own pixels (at 96 DPI), rounded up so that the text's room
 // holds it at the layout's scale.
 int GtkBackend::TextWidth(const std::string& text, const FontSpec& font) {
-  const int width = MeasureText(Cp1252ToUtf8(text), font, scale_);
+  const int width = MeasureText(text::Cp1252ToUtf8(text), font, scale_);
   return static_cast<int>(std::ceil(width / scale_.Factor()));
 }
 

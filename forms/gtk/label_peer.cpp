@@ -1,7 +1,7 @@
 #include "forms/gtk/label_peer.h"
 
-#include "forms/cp1252.h"
 #include "forms/gtk/fonts.h"
+#include "text/cp1252.h"
 
 namespace forms::gtk {
 
@@ -20,7 +20,7 @@ LabelPeer::LabelPeer(FormPeer& form, Label& label)
 void LabelPeer::Update(Property property) {
   switch (property) {
     case Property::Caption:
-      gtk_label_set_text(Widget(), Cp1252ToUtf8(label_model_.Caption()).c_str());
+      gtk_label_set_text(Widget(), text::Cp1252ToUtf8(label_model_.Caption()).c_str());
       Arrange();
       break;
     case Property::Font:

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "forms/cp1252.h"
 #include "forms/gtk/fonts.h"
+#include "text/cp1252.h"
 
 namespace forms::gtk {
 
@@ -45,7 +45,7 @@ void ListBoxPeer::Rebuild() {
   g_list_free(rows);
   const StringList& items = list_model_.Items();
   for (int i = 0; i < items.Count(); ++i) {
-    const std::string item = Cp1252ToUtf8(items[i]);
+    const std::string item = text::Cp1252ToUtf8(items[i]);
     GtkWidget* text = gtk_label_new(item.c_str());
     gtk_label_set_xalign(GTK_LABEL(text), 0.0F);
     ApplyFont(GTK_LABEL(text), list_model_.Font(), form_.Scale());

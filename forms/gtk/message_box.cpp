@@ -2,9 +2,9 @@
 
 #include <optional>
 
-#include "forms/cp1252.h"
 #include "forms/gtk/fonts.h"
 #include "forms/gtk/mnemonic.h"
+#include "text/cp1252.h"
 
 namespace forms::gtk {
 namespace {
@@ -29,7 +29,7 @@ ModalResult RunMessageBox(const DialogRequest& request, GtkWindow* owner, Layout
   GtkWidget* dialog = gtk_dialog_new();
   GtkWindow* window = GTK_WINDOW(dialog);
   gtk_style_context_add_class(gtk_widget_get_style_context(dialog), kWindowClass);
-  gtk_window_set_title(window, Cp1252ToUtf8(request.caption).c_str());
+  gtk_window_set_title(window, text::Cp1252ToUtf8(request.caption).c_str());
   gtk_window_set_resizable(window, FALSE);
   gtk_window_set_modal(window, TRUE);
   if (owner != nullptr && gtk_widget_get_visible(GTK_WIDGET(owner))) {
@@ -45,7 +45,7 @@ ModalResult RunMessageBox(const DialogRequest& request, GtkWindow* owner, Layout
       request.kind == MsgDlgType::Error ? "dialog-error" : "dialog-information",
       GTK_ICON_SIZE_DIALOG);
   gtk_widget_set_valign(icon, GTK_ALIGN_START);
-  GtkWidget* text = gtk_label_new(Cp1252ToUtf8(request.text).c_str());
+  GtkWidget* text = gtk_label_new(text::Cp1252ToUtf8(request.text).c_str());
   gtk_label_set_xalign(GTK_LABEL(text), 0.0F);
   gtk_label_set_line_wrap(GTK_LABEL(text), TRUE);
   gtk_label_set_max_width_chars(GTK_LABEL(text), 70);
@@ -68,7 +68,7 @@ ModalResult RunMessageBox(const DialogRequest& request, GtkWindow* owner, Layout
   // Announced as an alert: its caption, then its text.
   AtkObject* reader = gtk_widget_get_accessible(dialog);
   atk_object_set_role(reader, ATK_ROLE_ALERT);
-  atk_object_set_description(reader, Cp1252ToUtf8(request.text).c_str());
+  atk_object_set_description(reader, text::Cp1252ToUtf8(request.text).c_str());
 
   std::optional<gint> answer;
   g_signal_connect(dialog, "response", G_CALLBACK(OnResponse), &answer);

@@ -1,6 +1,6 @@
 #include "forms/gtk/mnemonic.h"
 
-#include "forms/cp1252.h"
+#include "text/cp1252.h"
 
 namespace forms::gtk {
 
@@ -25,7 +25,7 @@ std::string MnemonicLabel(const std::string& caption) {
       converted += c;
     }
   }
-  return Cp1252ToUtf8(converted);
+  return text::Cp1252ToUtf8(converted);
 }
 
 }  // namespace forms::gtk

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "forms/cp1252.h"
 #include "forms/edit.h"
 #include "forms/label.h"
-#include "forms/text.h"
+#include "text/cp1252.h"
+#include "text/text.h"
 
 namespace forms {
 namespace {
@@ -17,7 +17,7 @@ constexpr const char* kNormal = "\x1b[0m";
 constexpr int kBarWidth = 40;
 
 char Upper(char c) {
-  return AnsiUpperCase(std::string(1, c))[0];
+  return text::AnsiUpperCase(std::string(1, c))[0];
 }
 
 bool IsKeyChar(char c) {
@@ -45,12 +45,13 @@ std::string BracketKey(const std::string& caption, char key) {
   if (key != 0) {
     for (std::size_t i = 0; i < plain.size(); ++i) {
       if (Upper(plain[i]) == key) {
-        return Cp1252ToUtf8(plain.substr(0, i)) + "[" + Cp1252ToUtf8(plain.substr(i, 1)) + "]" +
-               Cp1252ToUtf8(plain.substr(i + 1));
+        return text::Cp1252ToUtf8(plain.substr(0, i)) + "[" +
+               text::Cp1252ToUtf8(plain.substr(i, 1)) + "]" +
+               text::Cp1252ToUtf8(plain.substr(i + 1));
       }
     }
   }
-  return Cp1252ToUtf8(plain);
+  return text::Cp1252ToUtf8(plain);
 }
 
 std::string Styled(const std::string& text, const FontSpec& font, bool styled) {
@@ -76,7 +77,7 @@ std::vector<std::string> SplitLines(const std::string& text) {
       lines.back() += c;
     }
   }
-  while (lines.size() > 1 && Trim(lines.back()).empty()) lines.pop_back();
+  while (lines.size() > 1 && text::Trim(lines.back()).empty()) lines.pop_back();
   return lines;
 }
 
@@ -153,7 +154,7 @@ std::string Screen::Text() const {
 Screen ComposeForm(Form& form, int width, bool styled) {
   Screen screen;
   const std::string rule(4, '=');
-  screen.lines.push_back(rule + " " + Cp1252ToUtf8(form.Caption()) + " " + rule);
+  screen.lines.push_back(rule + " " + text::Cp1252ToUtf8(form.Caption()) + " " + rule);
 
   std::vector<Control*> controls;
   for (Component* component : form.Components()) {
@@ -174,11 +175,12 @@ Screen ComposeForm(Form& form, int width, bool styled) {
   for (Control* control : controls) {
     if (auto* label = dynamic_cast<Label*>(control)) {
       if (label->Caption().empty()) continue;
-      screen.lines.push_back(Aligned(Styled(Cp1252ToUtf8(label->Caption()), label->Font(), styled),
-                                     label->GetAlignment(), width));
+      screen.lines.push_back(
+          Aligned(Styled(text::Cp1252ToUtf8(label->Caption()), label->Font(), styled),
+                  label->GetAlignment(), width));
     } else if (auto* edit = dynamic_cast<Edit*>(control)) {
       if (!edit->Text().empty()) {
-        screen.lines.push_back(Styled(Cp1252ToUtf8(edit->Text()), edit->Font(), styled));
+        screen.lines.push_back(Styled(text::Cp1252ToUtf8(edit->Text()), edit->Font(), styled));
       }
     } else if (auto* list = dynamic_cast<ListBox*>(control)) {
       if (screen.list == nullptr && list->Enabled()) screen.list = list;
@@ -186,7 +188,7 @@ Screen ComposeForm(Form& form, int width, bool styled) {
       if (items.Count() == 0) screen.lines.push_back("   --");
       for (int i = 0; i < items.Count(); ++i) {
         screen.lines.push_back(std::string(i == list->ItemIndex() ? " * " : "   ") +
-                               std::to_string(i + 1) + ") " + Cp1252ToUtf8(items[i]));
+                               std::to_string(i + 1) + ") " + text::Cp1252ToUtf8(items[i]));
       }
     } else if (auto* button = dynamic_cast<Button*>(control)) {
       if (rightmost == nullptr || button->Left() >= rightmost->Left()) rightmost = button;
@@ -214,10 +216,10 @@ Screen ComposeForm(Form& form, int width, bool styled) {
 
 Screen ComposeDialog(const DialogRequest& request) {
   Screen screen;
-  const std::string heading = Cp1252ToUtf8(request.caption);
+  const std::string heading = text::Cp1252ToUtf8(request.caption);
   screen.lines.push_back("[" + heading + "]");
   for (const std::string& line : SplitLines(request.text)) {
-    screen.lines.push_back(Cp1252ToUtf8(line));
+    screen.lines.push_back(text::Cp1252ToUtf8(line));
   }
   std::vector<OfferedButton> buttons;
   for (const auto& [caption, result] : request.button_labels) {

@@ -7,13 +7,13 @@
 #include <cerrno>
 #include <memory>
 
-#include "forms/cp1252.h"
 #include "forms/label.h"
 #include "forms/queued_timer_peer.h"
 #include "forms/string_list.h"
 #include "forms/terminal/interrupt.h"
-#include "forms/text.h"
 #include "forms/timer.h"
+#include "text/cp1252.h"
+#include "text/text.h"
 
 namespace forms {
 namespace {
@@ -241,7 +241,7 @@ bool TerminalBackend::EndForLackOfInput(Context& context) {
   // not, so what is left of the input will never fit them.
   if (IsMain(context) && driver_ != nullptr && !driver_->MayClose(*context.form)) return false;
   if (!pending_.empty()) {
-    Print("\n(unused input: " + Cp1252ToUtf8(pending_.front().text) + ")\n");
+    Print("\n(unused input: " + text::Cp1252ToUtf8(pending_.front().text) + ")\n");
     pending_.clear();
   }
   if (context.dialog != nullptr) {
@@ -372,14 +372,14 @@ void TerminalBackend::Print(const std::string& text) {
 
 bool TerminalBackend::Click(Button& button) {
   if (!Usable(button)) return false;
-  Print("-> " + Cp1252ToUtf8(PlainCaption(button.Caption())) + "\n");
+  Print("-> " + text::Cp1252ToUtf8(PlainCaption(button.Caption())) + "\n");
   button.Click();
   return true;
 }
 
 bool TerminalBackend::SelectItem(ListBox& list, int index) {
   if (!Usable(list) || index < 0 || index >= list.Items().Count()) return false;
-  Print("-> " + std::to_string(index + 1) + ") " + Cp1252ToUtf8(list.Items()[index]) + "\n");
+  Print("-> " + std::to_string(index + 1) + ") " + text::Cp1252ToUtf8(list.Items()[index]) + "\n");
   list.SetItemIndex(index);
   list.Click();
   return true;
@@ -425,11 +425,12 @@ void TerminalBackend::ParseLines(const std::string& bytes, bool at_end) {
   partial_line_ += bytes;
   std::size_t end;
   while ((end = partial_line_.find('\n')) != std::string::npos) {
-    pending_.push_back(Input{Input::Kind::Line, Trim(Utf8ToCp1252(partial_line_.substr(0, end)))});
+    pending_.push_back(
+        Input{Input::Kind::Line, text::Trim(text::Utf8ToCp1252(partial_line_.substr(0, end)))});
     partial_line_.erase(0, end + 1);
   }
-  if (at_end && !Trim(partial_line_).empty()) {
-    pending_.push_back(Input{Input::Kind::Line, Trim(Utf8ToCp1252(partial_line_))});
+  if (at_end && !text::Trim(partial_line_).empty()) {
+    pending_.push_back(Input{Input::Kind::Line, text::Trim(text::Utf8ToCp1252(partial_line_))});
   }
   if (at_end) partial_line_.clear();
 }
@@ -487,7 +488,7 @@ bool TerminalBackend::ApplyKey(Context& context, char key) {
     }
     return true;
   }
-  const char upper = AnsiUpperCase(std::string(1, key))[0];
+  const char upper = text::AnsiUpperCase(std::string(1, key))[0];
   for (const OfferedButton& offered : screen.buttons) {
     if (offered.key != 0 && offered.key == upper) return Press(context, offered);
   }
@@ -512,7 +513,7 @@ bool TerminalBackend::SelectNumber(Context& context, const std::string& digits) 
 
 bool TerminalBackend::Press(Context& context, const OfferedButton& offered) {
   if (context.dialog != nullptr) {
-    Print("-> " + Cp1252ToUtf8(offered.caption) + "\n");
+    Print("-> " + text::Cp1252ToUtf8(offered.caption) + "\n");
     context.answer = offered.result;
     return true;
   }

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "forms/text.h"
 #include "testkit/update_fixture.h"
+#include "text/text.h"
 #include "wizard/text_catalogue.h"
 
 namespace {
@@ -138,7 +138,7 @@ TEST(FaultSweepTest, EachExchangeCutEndsInOneDialogAndARetryUpdatesTheDevice) {
     if (already_updated) {
       ASSERT_EQ(w->backend.Dialogs().size(), 2U);
       EXPECT_EQ(w->backend.Dialogs()[1].request.text,
-                forms::Format(MsgAlreadyUpdated[0], CP04::DeviceName(), CP04::DeviceName()));
+                text::Format(MsgAlreadyUpdated[0], CP04::DeviceName(), CP04::DeviceName()));
     } else {
       ASSERT_EQ(w->backend.Dialogs().size(), 1U);
       ASSERT_EQ(form.Step, step::kResult);

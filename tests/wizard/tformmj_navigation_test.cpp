@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "forms/text.h"
 #include "testkit/headless_wizard.h"
+#include "text/text.h"
 
 namespace {
 
@@ -66,7 +66,7 @@ TEST_F(NavigationTest, PreviousWalksBackAndIsDisabledOnStepOne) {
   for (int step = 4; step >= 1; --step) {
     ASSERT_TRUE(w.backend.Click(f.ButtonPrecedant));
     EXPECT_EQ(f.Step, step);
-    EXPECT_EQ(f.EditEtape.Text(), forms::Format("Etape n\xB0 %d sur 10", step));
+    EXPECT_EQ(f.EditEtape.Text(), text::Format("Etape n\xB0 %d sur 10", step));
   }
   EXPECT_FALSE(w.backend.Click(f.ButtonPrecedant));
   EXPECT_EQ(f.Step, step::kLanguage);

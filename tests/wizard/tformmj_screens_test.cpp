@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "forms/text.h"
 #include "testkit/headless_wizard.h"
+#include "text/text.h"
 
 namespace {
 
@@ -149,7 +149,7 @@ TEST_F(ScreensTest, EveryStepOnTheWayForwardInBothLanguages) {
       ASSERT_EQ(f.Step, step);
       EXPECT_EQ(Shown(f), view.shown);
       EXPECT_EQ(f.LabelTitreEtape.Caption(), view.title[language]);
-      EXPECT_EQ(f.EditEtape.Text(), forms::Format(counter[language], step));
+      EXPECT_EQ(f.EditEtape.Text(), text::Format(counter[language], step));
       EXPECT_EQ(f.Caption(), heading[language]);
       EXPECT_EQ(f.ButtonAPropos.Caption(), language == 0 ? "&A propos" : "&About");
       EXPECT_EQ(f.ButtonQuitter.Caption(), view.quit[language]);

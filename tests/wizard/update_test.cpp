@@ -9,8 +9,8 @@
 #include <tuple>
 #include <vector>
 
-#include "forms/text.h"
 #include "testkit/update_fixture.h"
+#include "text/text.h"
 #include "wizard/text_catalogue.h"
 
 namespace forms {
@@ -157,12 +157,12 @@ TEST_P(RefusalTest, OneDialogThenYesLeadsToStepSixAndNoCloses) {
   w.backend.RunFor(10000);  // nothing may follow the one box
   ASSERT_EQ(w.backend.Dialogs().size(), 1U);
   const auto& dialog = w.backend.Dialogs()[0].request;
-  EXPECT_EQ(dialog.text, forms::Format(c.text[0], kDevice, kDevice));
+  EXPECT_EQ(dialog.text, text::Format(c.text[0], kDevice, kDevice));
   EXPECT_EQ(dialog.kind, c.kind);
   EXPECT_EQ(dialog.buttons, MsgDlgButtons::YesNo);
   EXPECT_EQ(serial_line, c.serial_shown
-                             ? forms::Format(CheckSerialNumber[0],
-                                             static_cast<unsigned long>(c.device.serial_number))
+                             ? text::Format(CheckSerialNumber[0],
+                                            static_cast<unsigned long>(c.device.serial_number))
                              : "");
   EXPECT_EQ(device.program(), before);
   EXPECT_FALSE(form.Link.IsOpen());
@@ -211,7 +211,7 @@ TEST_F(UpdateTest, PowerOnWaitTimesOutOnTheTwentiethTick) {
   ASSERT_TRUE(RunUntilAttemptEnds(form));
   ASSERT_EQ(w.backend.Dialogs().size(), 1U);
   EXPECT_EQ(w.backend.Dialogs()[0].request.text,
-            forms::Format(MsgConnectionFailed[0], kDevice, kDevice));
+            text::Format(MsgConnectionFailed[0], kDevice, kDevice));
   EXPECT_EQ(w.backend.Dialogs()[0].request.buttons, MsgDlgButtons::Ok);
   EXPECT_EQ(form.Step, step::kPort);
   EXPECT_EQ(form.LabelBarreProgression.Caption(),
@@ -256,7 +256,7 @@ TEST_F(UpdateFixture, ProgressTextTrailsTheBarByARow) {
     ASSERT_TRUE(w.backend.RunUntil([&] { return form.NextLine > done; }, 1000));
     EXPECT_EQ(form.NextLine, done + 1);
     EXPECT_EQ(form.LabelBarreProgression.Caption(),
-              forms::Format(ProgrammingProgress[0], 100.0 * done / rows));
+              text::Format(ProgrammingProgress[0], 100.0 * done / rows));
     EXPECT_EQ(form.ProgressBarProgrammation.Position(), done + 2);
   }
 }

@@ -20,7 +20,6 @@
 #include "forms/application.h"
 #include "forms/button.h"
 #include "forms/combo_box.h"
-#include "forms/cp1252.h"
 #include "forms/edit.h"
 #include "forms/gtk/control_peer.h"
 #include "forms/gtk/gtk_backend.h"
@@ -28,17 +27,18 @@
 #include "forms/label.h"
 #include "forms/list_box.h"
 #include "forms/progress_bar.h"
-#include "forms/text.h"
 #include "testkit/simulated_machine.h"
 #include "tests/frontends/gtk/gtk_test_support.h"
+#include "text/cp1252.h"
+#include "text/text.h"
 #include "wizard/Tformmj.h"
 #include "wizard/text_catalogue.h"
 
 namespace {
 
-using forms::Cp1252ToUtf8;
 using kst_test::Pump;
 using kst_test::WindowOf;
+using text::Cp1252ToUtf8;
 
 // One accessible object as atspi_walk.py prints it.
 struct Node {
@@ -333,7 +333,7 @@ class GtkAccessibilityTest : public ::testing::Test {
       if (box == nullptr || !gtk_widget_get_mapped(GTK_WIDGET(box))) return false;
       const std::vector<Node> nodes = Check(where("refusal"));
       const std::string text = Cp1252ToUtf8(
-          forms::Format(MsgAlreadyUpdated[form.Language], CP04::DeviceName(), CP04::DeviceName()));
+          text::Format(MsgAlreadyUpdated[form.Language], CP04::DeviceName(), CP04::DeviceName()));
       const Node* alert = Find(nodes, "alert", "Information");
       EXPECT_TRUE(alert != nullptr && alert->description == text) << where("refusal");
       Keys(GTK_WINDOW(box), "alt+n");  // Non, in both languages

@@ -25,10 +25,10 @@
 #include "forms/label.h"
 #include "forms/list_box.h"
 #include "forms/message_dlg.h"
-#include "forms/text.h"
 #include "forms/timer.h"
 #include "platform/virtual_clock.h"
 #include "tests/frontends/gtk/gtk_test_support.h"
+#include "text/text.h"
 
 namespace {
 
@@ -140,7 +140,7 @@ TEST(GtkLocaleTest, NumbersKeepTheirDecimalPointWhateverTheUsersLocale) {
   const auto backend = kst_test::CreateTestBackend(clock);
   if (backend == nullptr) GTEST_SKIP() << "no display to open windows on";
   EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
-  EXPECT_EQ(forms::Format("%.1f", 28.5), "28.5");
+  EXPECT_EQ(text::Format("%.1f", 28.5), "28.5");
 }
 
 class GtkBackendTest : public ::testing::Test {

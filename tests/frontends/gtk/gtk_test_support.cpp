@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "forms/button.h"
-#include "forms/cp1252.h"
 #include "forms/edit.h"
 #include "forms/gtk/button_peer.h"
 #include "forms/gtk/edit_peer.h"
@@ -19,11 +18,12 @@
 #include "forms/label.h"
 #include "forms/list_box.h"
 #include "forms/progress_bar.h"
+#include "text/cp1252.h"
 
 namespace kst_test {
 namespace {
 
-using forms::Cp1252ToUtf8;
+using text::Cp1252ToUtf8;
 
 // What GTK shows for a caption with an '&' mnemonic: the same text with '_'.
 std::string Underscored(const std::string& caption) {

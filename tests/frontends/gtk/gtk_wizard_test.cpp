@@ -15,16 +15,16 @@
 
 #include "about/Boiteapropos.h"
 #include "forms/application.h"
-#include "forms/cp1252.h"
 #include "forms/gtk/button_peer.h"
 #include "forms/gtk/gtk_backend.h"
 #include "forms/gtk/image_peer.h"
 #include "forms/gtk/label_peer.h"
 #include "forms/gtk/list_box_peer.h"
 #include "forms/gtk/progress_bar_peer.h"
-#include "forms/text.h"
 #include "testkit/simulated_machine.h"
 #include "tests/frontends/gtk/gtk_test_support.h"
+#include "text/cp1252.h"
+#include "text/text.h"
 #include "wizard/Tformmj.h"
 #include "wizard/text_catalogue.h"
 
@@ -237,7 +237,7 @@ TEST_F(GtkWizardOutcomeTest, AlreadyUpdatedDeviceIsReportedInABoxAndYesLeadsToSt
     EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(dialog)), "Information");
     EXPECT_EQ(kst_test::DialogTexts(dialog),
               "icon:dialog-information|" +
-                  forms::Cp1252ToUtf8(forms::Format(MsgAlreadyUpdated[0], kDevice, kDevice)) + "|");
+                  text::Cp1252ToUtf8(text::Format(MsgAlreadyUpdated[0], kDevice, kDevice)) + "|");
     EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(dialog)), WindowOf(*FormMj));
     EXPECT_EQ(kst_test::CutOrOutside(GTK_WINDOW(dialog)), "");
     kst_test::SaveScreenshot(GTK_WINDOW(dialog),

@@ -24,12 +24,12 @@
 
 #include "about/Boiteapropos.h"
 #include "app/run_program.h"
-#include "forms/text.h"
 #include "forms/win32/wide_text.h"
 #include "forms/win32/win32_backend.h"
 #include "testkit/simulated_machine.h"
 #include "tests/frontends/win32/reader_check.h"
 #include "tests/frontends/win32/win32_test_support.h"
+#include "text/text.h"
 #include "wizard/Tformmj.h"
 #include "wizard/text_catalogue.h"
 
@@ -314,7 +314,7 @@ class Walkthrough {
         {"already-updated-box", [] { return OpenMessageBox() != nullptr; },
          [this, name] {
            CheckBox("Information", {{IDYES, "&Oui"}, {IDNO, "&Non"}},
-                    forms::Format(MsgAlreadyUpdated[language_], name, name));
+                    text::Format(MsgAlreadyUpdated[language_], name, name));
            AnswerBox(IDYES);
          }},
         // A device that stays silent: the power-on wait runs out.
@@ -326,7 +326,7 @@ class Walkthrough {
         {"power-on-timeout-box", [] { return OpenMessageBox() != nullptr; },
          [this, name] {
            CheckBox("Erreur", {{IDOK, "OK"}},
-                    forms::Format(MsgConnectionFailed[language_], name, name));
+                    text::Format(MsgConnectionFailed[language_], name, name));
            AnswerBox(IDOK);
          }},
         {"step5-after-timeout",
