@@ -108,7 +108,8 @@ void StationOutput::Line(const Row& row, const std::string& text) {
 }
 
 void StationOutput::Json(const std::string& object) {
-  if (form_ == Form::Json) out_ << "{" << object << "}\n" << std::flush;
+  // The schema of the batch's events, which tell each unit.
+  if (form_ == Form::Json) out_ << "{\"schema\":2," << object << "}\n" << std::flush;
 }
 
 void StationOutput::PortJoined(int port) {
