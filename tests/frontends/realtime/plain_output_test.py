@@ -130,6 +130,16 @@ class PlainOutputTest(unittest.TestCase):
                     if pending and pending[0][0] in output.decode("utf-8", "replace"):
                         pending.pop(0)[1](master)
                 elif program.poll() is not None:
+                    # The terminal hands the last bytes on a moment after the
+                    # program has gone: a busy machine may take longer than a wait.
+                    while select.select([master], [], [], 1.0)[0]:
+                        try:
+                            data = os.read(master, 65536)
+                        except OSError:
+                            break
+                        if not data:
+                            break
+                        output += data
                     break
             else:
                 self.fail("%s still running after %d s:\n%s"
@@ -222,8 +232,8 @@ class PlainOutputTest(unittest.TestCase):
                 self.assertGreater(len(left), 1, output)
                 self.assertEqual(left, sorted(set(left), reverse=True), output)
                 heads = [line.split(":")[0] for line in lines[len(left):]]
-                self.assertEqual(heads, ["Model", "Variant", "Image", "Serial number",
-                                         "Firmware version", "Verdict"], output)
+                self.assertEqual(heads, ["Model", "Variant", "Image", "Image SHA-256",
+                                         "Serial number", "Firmware version", "Verdict"], output)
 
 
 if __name__ == "__main__":

@@ -308,7 +308,7 @@ TEST_F(RealTimeTest, InfoWithATraceAgreesWithTheDevice) {
   auto device = StartDevice(9, {"--log", "--serial", "423456789"});
   auto run = StartProgram({"--info", "--port", "COM9", "--trace", Path("trace")});
   EXPECT_EQ(run->Wait(kRunLimit), kExitUpdated) << run->Output();
-  EXPECT_NE(run->Output().find("Serial number:    423456789\nFirmware version: 3.4\n"),
+  EXPECT_NE(run->Output().find("Serial number:    0423456789\nFirmware version: 3.4\n"),
             std::string::npos)
       << run->Output();
 
