@@ -64,7 +64,9 @@ TEST_F(RegistryListing, EachPortWithItsDeviceNameAdapterMarkAndUsbIds) {
   AddUsbPort("ROOT_HUB30", "4&1", "COM9");  // no ids in its name
   EXPECT_EQ(List(), (std::vector<ListedPort>{
                         {"COM1", {"\\Device\\Serial0", std::nullopt}, false},
-                        {"COM4", {"\\Device\\Silabser0", UsbIds{0x10c4, 0xea60}}, true},
+                        // The instance named by the adapter's serial number gives it;
+                        // a name the system made up ("6&2") gives none.
+                        {"COM4", {"\\Device\\Silabser0", UsbIds{0x10c4, 0xea60, "0002"}}, true},
                         {"COM12", {"\\Device\\USBSER000", UsbIds{0x2341, 0x0043}}, false},
                         {"COM9", {"\\Device\\VCP0", std::nullopt}, false}}));
 }
