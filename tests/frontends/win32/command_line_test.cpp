@@ -199,7 +199,7 @@ TEST(WindowsCommandLineTest, InfoPrintsToTheGivenOutput) {
   DeleteFileW(output.c_str());
   EXPECT_EQ(run.status, static_cast<DWORD>(kExitNotOlder)) << text;
   EXPECT_TRUE(run.boxes.empty());
-  EXPECT_NE(text.find("Serial number:    412345678"), std::string::npos) << text;
+  EXPECT_NE(text.find("Serial number:    0412345678"), std::string::npos) << text;
   EXPECT_NE(text.find("refuse it: already updated"), std::string::npos) << text;
 }
 
