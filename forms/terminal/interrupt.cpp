@@ -1,20 +1,24 @@
 #include "forms/terminal/interrupt.h"
 
+#include <atomic>
 #include <csignal>
 
 namespace forms {
 namespace {
 
-// A signal handler may safely do little more than set a flag of this type;
-// it is file-local, and only the watch and Interrupted() touch it.
-volatile std::sig_atomic_t signal_seen = 0;
-volatile std::sig_atomic_t output_lost = 0;
+// A signal handler may safely do little more than set a lock-free atomic
+// flag; an atomic, not a volatile sig_atomic_t, because a station's port
+// threads read it while the handler runs on the main thread. File-local:
+// only the watch and the readers below touch it.
+static_assert(std::atomic<int>::is_always_lock_free);
+std::atomic<int> signal_seen = 0;
+std::atomic<int> output_lost = 0;
 
 extern "C" void NoteSignal(int signal) {
   if (signal == SIGPIPE) {
     output_lost = 1;
   } else {
-    signal_seen = signal_seen + 1;
+    ++signal_seen;
   }
 }
 
@@ -42,7 +46,7 @@ bool Interrupted() {
 }
 
 int Interruptions() {
-  return static_cast<int>(signal_seen);
+  return signal_seen;
 }
 
 bool OutputLost() {

@@ -40,8 +40,10 @@ const std::vector<PortCase>& Cases() {
   return cases;
 }
 
-// A port of its own: a line, a clock and the device behind it.
+// A port of its own: a line, a clock and the device behind it (none when
+// the port is not there).
 struct Line {
+  Line() = default;
   explicit Line(const PortCase& c) {
     sim::LoaderDevice& added = serial.AddDevice(c.port, c.device);
     added.faults() = c.faults;
@@ -145,10 +147,12 @@ TEST(BatchUpdateTest, QuietSaysOnlyTheSummary) {
 // A port that will not open is told as alone: its cause and what stood in
 // the way, in every form of output.
 TEST(BatchUpdateTest, APortThatWillNotOpenIsToldWithItsAdvice) {
-  for (const auto form : {BatchOutput::Form::Lines, BatchOutput::Form::Quiet,
-                          BatchOutput::Form::Json}) {
+  for (const auto form :
+       {BatchOutput::Form::Lines, BatchOutput::Form::Quiet, BatchOutput::Form::Json}) {
     Batch batch({Cases()[3]});
-    batch.ports.push_back(BatchPort{9, batch.lines[0]->serial, batch.lines[0]->clock});
+    // Its own line and clock: each port's thread owns them.
+    batch.lines.push_back(std::make_unique<Line>());
+    batch.ports.push_back(BatchPort{9, batch.lines.back()->serial, batch.lines.back()->clock});
     batch.numbers.push_back(9);
     batch.system.port_advice = "the adapter on COM9 is not plugged in";
     EXPECT_EQ(batch.Run(form), kExitPowerOnTimeout);
