@@ -132,12 +132,16 @@ std::int32_t CP04::Purge() {
 }
 
 std::int32_t CP04::WriteByte(std::uint8_t b) {
+  return WriteBytes(&b, 1);
+}
+
+std::int32_t CP04::WriteBytes(const std::uint8_t* bytes, std::uint32_t count) {
   if (!IsOpen()) return Finish(kLinkPortNotOpen);
   std::uint32_t written = 0;
-  if (!serial_.WriteFile(Handle, &b, 1, written)) return SystemError();
-  // A write cut short by its time-out sent nothing; report it as the system
-  // does for a timed-out transfer (ERROR_SEM_TIMEOUT) instead of success.
-  if (written != 1) return Finish(static_cast<std::int32_t>(platform::kErrorSemTimeout));
+  if (!serial_.WriteFile(Handle, bytes, count, written)) return SystemError();
+  // A write cut short by its time-out did not send it all; report it as the
+  // system does for a timed-out transfer (ERROR_SEM_TIMEOUT) instead of success.
+  if (written != count) return Finish(static_cast<std::int32_t>(platform::kErrorSemTimeout));
   return Finish(kLinkOk);
 }
 
@@ -158,9 +162,12 @@ std::int32_t CP04::InStep() {
   return Finish(waiting == 0 ? kLinkOk : kLinkRepliesOutOfStep);
 }
 
-std::int32_t CP04::SendCommand(std::uint8_t command) {
+std::int32_t CP04::SendBytes(const std::uint8_t* bytes, std::uint32_t count) {
   if (const std::int32_t code = InStep(); code != kLinkOk) return code;
-  return WriteByte(command);
+  if (Writes == CommandWrites::Whole) return WriteBytes(bytes, count);
+  std::int32_t code = kLinkOk;
+  for (std::uint32_t i = 0; i < count && code == kLinkOk; ++i) code = WriteByte(bytes[i]);
+  return code;
 }
 
 std::int32_t CP04::DropInput() {

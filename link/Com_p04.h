@@ -1,9 +1,10 @@
 #pragma once
 // CP04: the link to the device's resident loader over one serial port. The
 // lower layer owns the port (exclusive open, fixed line settings, bounded
-// one-byte transfers); the upper layer speaks the loader's command protocol.
+// transfers); the upper layer speaks the loader's command protocol.
 // Every failure comes back as a result code, also kept for LastResult.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -30,6 +31,12 @@ inline constexpr std::int32_t kLinkRepliesOutOfStep = 100022;
 inline constexpr std::int32_t kLoaderIdle = 0;
 inline constexpr std::int32_t kLoaderUnlocked = 2;
 inline constexpr std::int32_t kLoaderProgramming = 3;
+
+// How a command reaches the port: a write for each byte, as the wizard has
+// always sent them, or the command with its arguments in one write, as a
+// station serving many ports asks: the same bytes on the line, a ninth of
+// the system calls for a program word.
+enum class CommandWrites { ByteByByte, Whole };
 
 // The loader operation bytes and failures belong to: the outermost call of
 // the link's under way, or the last one made; row: the image row (its line
@@ -98,6 +105,7 @@ class CP04 {
 
   // The image row the next writes program, 0 for none; Connect clears it.
   void SetImageRow(std::int32_t row) { ImageRow = row; }
+  void SetCommandWrites(CommandWrites writes) { Writes = writes; }
   const LinkOperation& Operation() const { return Current; }
 
   // Read access to the link's state.
@@ -117,7 +125,21 @@ class CP04 {
   // order: a byte already waiting when a command is to go means that order
   // is lost. Each command of a session is sent only on an empty input.
   std::int32_t InStep();
-  std::int32_t SendCommand(std::uint8_t command);
+  std::int32_t SendCommand(std::uint8_t command) { return SendBytes(&command, 1); }
+  // The command, then each argument as two hexadecimal characters.
+  template <std::size_t N>
+  std::int32_t SendCommand(std::uint8_t command, const std::uint32_t (&arguments)[N]) {
+    std::uint8_t bytes[1 + 2 * N] = {command};
+    for (std::size_t i = 0; i < N; ++i) HexDigits(arguments[i], &bytes[1 + 2 * i]);
+    return SendBytes(bytes, 1 + 2 * N);
+  }
+  // A command's bytes on an empty input, written as Writes says.
+  std::int32_t SendBytes(const std::uint8_t* bytes, std::uint32_t count);
+  std::int32_t WriteBytes(const std::uint8_t* bytes, std::uint32_t count);
+  // The two characters of a byte's value: only its low byte, as a larger
+  // value (a data byte decoded from a malformed image row) would give
+  // characters past "F", 141 among them, which the loader takes for commands.
+  static void HexDigits(std::uint32_t value, std::uint8_t* digits);
   // Drops what has arrived, without the purge's wait: bytes from before a
   // change of rate, or left by a session that failed, answer nothing to come.
   std::int32_t DropInput();
@@ -156,4 +178,5 @@ class CP04 {
   LinkOperation Current;
   std::int32_t Depth = 0;  // operations under way, nested
   std::int32_t ImageRow = 0;
+  CommandWrites Writes = CommandWrites::ByteByByte;
 };

@@ -49,8 +49,8 @@ std::int32_t CP04::ChangeLineRate(std::int32_t rate, std::int32_t variant) {
 }
 
 std::int32_t CP04::SwitchBothSides(std::int32_t rate, std::int32_t variant) {
-  if (const std::int32_t code = SendCommand(kCmdSetBaudRate); code != kLinkOk) return code;
-  if (const std::int32_t code = SendHexByte(link_rates::DivisorFor(rate).code); code != kLinkOk)
+  if (const std::int32_t code = SendCommand(kCmdSetBaudRate, {link_rates::DivisorFor(rate).code});
+      code != kLinkOk)
     return code;
   // 132, then one more byte, both still at the old rate. Loaders differ in
   // that second byte, and it may be lost while the rates change: neither its

@@ -18,10 +18,6 @@ constexpr std::uint32_t kLeavePauseMs = 200;
 
 using link_rates::kDefaultDivisor;
 
-std::uint8_t HexDigitChar(std::uint32_t digit) {
-  return static_cast<std::uint8_t>(digit < 10 ? digit + 48 : digit + 55);
-}
-
 }  // namespace
 
 std::int32_t CP04::Connect(std::int32_t seconds) {
@@ -84,8 +80,8 @@ std::int32_t CP04::SetLoaderBaudRate(std::int32_t rate) {
   const OperationScope scope(*this, "SetLoaderBaudRate");
   if (Connected == 0) return Finish(kLinkNotConnected);
   const link_rates::BaudDivisor divisor = link_rates::DivisorFor(rate);
-  if (const std::int32_t code = SendCommand(kCmdSetBaudRate); code != kLinkOk) return code;
-  if (const std::int32_t code = SendHexByte(divisor.code); code != kLinkOk) return code;
+  if (const std::int32_t code = SendCommand(kCmdSetBaudRate, {divisor.code}); code != kLinkOk)
+    return code;
   std::int32_t reply = 0;
   if (const std::int32_t code = ReadByte(reply); code != kLinkOk) return code;
   if (reply != kAck) return Finish(kLinkRefused);
@@ -142,8 +138,9 @@ std::int32_t CP04::ReadVariant(std::int32_t& variant) {
 std::int32_t CP04::ReadDataByte(std::int32_t address, std::int32_t& value) {
   const OperationScope scope(*this, "ReadDataByte");
   if (Connected == 0) return Finish(kLinkNotConnected);
-  if (const std::int32_t code = SendCommand(kCmdReadDataByte); code != kLinkOk) return code;
-  if (const std::int32_t code = SendHexByte(static_cast<std::uint32_t>(address)); code != kLinkOk)
+  if (const std::int32_t code =
+          SendCommand(kCmdReadDataByte, {static_cast<std::uint32_t>(address)});
+      code != kLinkOk)
     return code;
   return ReceiveHexByte(value, true);
 }
@@ -151,10 +148,9 @@ std::int32_t CP04::ReadDataByte(std::int32_t address, std::int32_t& value) {
 std::int32_t CP04::WriteDataByte(std::int32_t address, std::int32_t value) {
   const OperationScope scope(*this, "WriteDataByte", true);
   if (Connected == 0) return Finish(kLinkNotConnected);
-  if (const std::int32_t code = SendCommand(kCmdWriteDataByte); code != kLinkOk) return code;
-  if (const std::int32_t code = SendHexByte(static_cast<std::uint32_t>(address)); code != kLinkOk)
-    return code;
-  if (const std::int32_t code = SendHexByte(static_cast<std::uint32_t>(value)); code != kLinkOk)
+  if (const std::int32_t code = SendCommand(kCmdWriteDataByte, {static_cast<std::uint32_t>(address),
+                                                                static_cast<std::uint32_t>(value)});
+      code != kLinkOk)
     return code;
   Wait(kDataWritePauseMs);
   std::int32_t reply = 0;
@@ -249,10 +245,8 @@ std::int32_t CP04::ProgramWordExchange(std::uint32_t address, std::uint32_t data
   const std::uint32_t masked[] = {
       ((address / 256) ^ kHighMask) & 0xFF, ((address % 256) ^ kLowMask) & 0xFF,
       ((data / 256) ^ kHighMask) & 0xFF, ((data % 256) ^ kLowMask) & 0xFF};
-  if (const std::int32_t code = SendCommand(kCmdWriteProgramWord); code != kLinkOk) return code;
-  for (const std::uint32_t value : masked) {
-    if (const std::int32_t code = SendHexByte(value); code != kLinkOk) return code;
-  }
+  if (const std::int32_t code = SendCommand(kCmdWriteProgramWord, masked); code != kLinkOk)
+    return code;
   std::int32_t reply = 0;
   if (const std::int32_t code = ReadByte(reply); code != kLinkOk) return code;
   if (reply == kAck) return Finish(kLinkOk);
@@ -274,12 +268,19 @@ std::int32_t CP04::ExpectSilence() {
 }
 
 std::int32_t CP04::SendHexByte(std::uint32_t value) {
-  // The low byte only: a larger value (a data byte decoded from a malformed
-  // image row) would give characters past "F", 141 among them, and the loader
-  // would take them for commands.
+  std::uint8_t digits[2] = {};
+  HexDigits(value, digits);
+  if (const std::int32_t code = WriteByte(digits[0]); code != kLinkOk) return code;
+  return WriteByte(digits[1]);
+}
+
+void CP04::HexDigits(std::uint32_t value, std::uint8_t* digits) {
+  const auto character = [](std::uint32_t digit) {
+    return static_cast<std::uint8_t>(digit < 10 ? digit + 48 : digit + 55);
+  };
   value &= 0xFF;
-  if (const std::int32_t code = WriteByte(HexDigitChar(value / 16)); code != kLinkOk) return code;
-  return WriteByte(HexDigitChar(value % 16));
+  digits[0] = character(value / 16);
+  digits[1] = character(value % 16);
 }
 
 std::int32_t CP04::ReceiveHexByte(std::int32_t& value, bool acknowledge) {

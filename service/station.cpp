@@ -165,6 +165,8 @@ void ServePort(Shift& shift, int port, StationLine line) {
   UnitFilter history(recorder, shift.lock);
   PortListener listener(port, line.clock, shift);
   CP04 link(line.serial, line.clock);
+  // Many ports on one computer: a system call per command, not per byte.
+  link.SetCommandWrites(CommandWrites::Whole);
   UpdateEngine engine(link, line.clock, options,
                       EnginePlan{.wait_without_limit = true,
                                  .port_advice = [&](std::int32_t com, std::uint32_t error) {

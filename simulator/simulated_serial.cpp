@@ -237,6 +237,7 @@ bool SimulatedSerial::PurgeComm(platform::PortHandle handle, std::uint32_t flags
 bool SimulatedSerial::WriteFile(platform::PortHandle handle, const std::uint8_t* data,
                                 std::uint32_t size, std::uint32_t& transferred) {
   ++calls_;
+  ++write_calls_;
   transferred = 0;
   Port* port = LivePort(handle);
   if (port == nullptr) return false;

@@ -54,6 +54,7 @@ class SimulatedSerial final : public platform::SerialApi {
   const platform::CommTimeouts& Timeouts(int com) const;
   // Serial API calls made so far, GetLastError excepted.
   std::size_t CallCount() const { return calls_; }
+  std::size_t WriteCallCount() const { return write_calls_; }
 
   platform::PortHandle CreateFileA(const char* device_name) override;
   bool GetCommState(platform::PortHandle port, platform::Dcb& settings) override;
@@ -114,6 +115,7 @@ class SimulatedSerial final : public platform::SerialApi {
   platform::PortHandle next_handle_ = 1;
   std::uint32_t last_error_ = 0;
   std::size_t calls_ = 0;
+  std::size_t write_calls_ = 0;
 };
 
 }  // namespace sim

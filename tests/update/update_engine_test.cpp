@@ -41,6 +41,16 @@ std::size_t CountOf(const std::vector<std::uint8_t>& bytes, std::uint8_t byte) {
   return static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), byte));
 }
 
+// Every byte of the device's log with its direction, in order.
+std::string Wire(const sim::LoaderDevice& device) {
+  std::string wire;
+  for (const sim::LogEntry& entry : device.log()) {
+    wire += entry.direction == sim::Direction::kToDevice ? '>' : '<';
+    wire += static_cast<char>(entry.byte);
+  }
+  return wire;
+}
+
 std::vector<std::uint32_t> Intervals(const std::vector<Pace>& paces) {
   std::vector<std::uint32_t> intervals;
   for (const Pace& pace : paces) {
@@ -284,6 +294,27 @@ TEST(UpdateEngineTest, VerifyReadsBackWhatWasWrittenBeforeAndAfterTheStamp) {
     EXPECT_EQ(end.mismatch->read, end.mismatch->expected ^ 0xFF);
     EXPECT_EQ(CountOf(commands, 145), 0u);
     EXPECT_FALSE(end.version_after);
+  }
+}
+
+// A command with its arguments in one write, as the station asks: the same
+// bytes both ways and in the same order as a write per byte, at both rates
+// and through the read-back, in a fraction of the writes (a program word is
+// one write instead of nine).
+TEST(UpdateEngineTest, WholeCommandsPutTheSameBytesOnTheLineInFewerWrites) {
+  for (const std::int32_t rate : {0, 115200}) {
+    SCOPED_TRACE(rate);
+    const UpdateOptions options{.programming_rate = rate, .verify = true};
+    EngineRun by_byte(options);
+    EngineRun whole(options);
+    whole.link.SetCommandWrites(CommandWrites::Whole);
+    by_byte.Drive();
+    whole.Drive();
+    ASSERT_EQ(whole.heard.endings, std::vector<Outcome>{Outcome::Updated});
+    EXPECT_EQ(Wire(whole.device), Wire(by_byte.device));
+    const std::size_t bytes_sent = by_byte.device.BytesInLog(sim::Direction::kToDevice).size();
+    EXPECT_EQ(by_byte.serial.WriteCallCount(), bytes_sent);
+    EXPECT_LT(whole.serial.WriteCallCount() * 5, bytes_sent);
   }
 }
 
