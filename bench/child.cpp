@@ -101,7 +101,7 @@ Ended Child::Finish(std::chrono::milliseconds limit) {
   }
   const auto cpu = std::chrono::seconds(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                    std::chrono::microseconds(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
-  ended_ = Ended{WIFEXITED(status) ? WEXITSTATUS(status) : -1, cpu};
+  ended_ = Ended{WIFEXITED(status) ? WEXITSTATUS(status) : -1, cpu, usage.ru_nvcsw};
   return *ended_;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // A program run as a child process with its output on a pipe: every line is
 // stamped with the steady clock when it arrives, and the CPU time the child
-// used is taken when it is reaped.
+// used and how often it waited are taken when it is reaped.
 
 #include <sys/types.h>
 
@@ -22,6 +22,7 @@ struct StampedLine {
 struct Ended {
   int status;                     // exit status, or -1 after a signal
   std::chrono::microseconds cpu;  // user and system time of the child
+  long waits;  // times the child gave up the processor to wait, as the kernel counts them
 };
 
 class Child {

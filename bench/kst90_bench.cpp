@@ -218,7 +218,7 @@ std::string LoadAverage() {
 struct Run {
   std::optional<Clock::time_point> connection;  // Connection pressed
   std::optional<Clock::time_point> result;      // the result screen shown, where seen
-  Ended ended{-1, {}};
+  Ended ended{-1, {}, 0};
   std::vector<TimedByte> timeline;
   std::vector<StampedLine> transcript;
 };

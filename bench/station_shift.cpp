@@ -62,6 +62,7 @@ struct Shift {
   bool memories_ok = true;
   double seconds = 0;  // from the program's start to the last unit's end
   double cpu_seconds = 0;
+  long waits = 0;  // the program's voluntary context switches
   int status = -1;
   std::string load{};
   double PerHour() const { return seconds > 0 ? units * 3600.0 / seconds : 0; }
@@ -94,7 +95,11 @@ Shift RunShift(const StationShift& run, int ports, const Memories& fresh, const 
   for (const StampedLine& line : program.Lines()) {
     if (line.text.find(kEndEvent) == std::string::npos) continue;
     ++shift.units;
-    if (line.text.find("\"outcome\":\"updated\"") != std::string::npos) ++shift.updated;
+    if (line.text.find("\"outcome\":\"updated\"") != std::string::npos) {
+      ++shift.updated;
+    } else {
+      std::cout << "not updated: " << line.text << "\n";  // what went wrong, as the program said
+    }
     last_end = line.at;
   }
   shift.seconds = std::chrono::duration<double>(last_end - start).count();
@@ -103,6 +108,7 @@ Shift RunShift(const StationShift& run, int ports, const Memories& fresh, const 
   const Ended ended = program.Finish(120s);
   shift.status = ended.status;
   shift.cpu_seconds = std::chrono::duration<double>(ended.cpu).count();
+  shift.waits = ended.waits;
   for (const auto& sim : sims) sim->Signal(SIGTERM);
   for (const auto& sim : sims) sim->Finish(10s);
   for (int i = 0; i < ports; ++i) {
@@ -141,7 +147,7 @@ bool MeasureStationShifts(const StationShift& run) {
                 "\nStation shifts: %d devices a port, swap %.1f s, variant %d, turnaround %d ms, "
                 "%s, --verify\n"
                 "ports  units  updated  memories   shift s  units/hour  x 1 port  CPU s/unit  "
-                "status  load\n",
+                "waits/unit  status  load\n",
                 run.units, run.swap_ms / 1000.0, run.variant, run.turnaround,
                 run.rate == 0 ? "default (9600, a row a tick)"
                               : ("rows back to back at " + std::to_string(run.rate)).c_str());
@@ -151,11 +157,15 @@ bool MeasureStationShifts(const StationShift& run) {
   for (const int ports : run.port_counts) {
     const Shift shift = RunShift(run, ports, *fresh, dir / ("ports" + std::to_string(ports)));
     if (reference == 0) reference = shift.PerHour();
-    std::snprintf(line, sizeof line, "%5d  %5d  %7d  %-9s  %8.1f  %10.1f  %8.2f  %10.3f  %6d  %s\n",
-                  ports, shift.units, shift.updated, shift.memories_ok ? "as HEX" : "DIFFERENT",
+    const auto per_unit = [&shift](double total) {
+      return shift.units > 0 ? total / shift.units : 0.0;
+    };
+    std::snprintf(line, sizeof line,
+                  "%5d  %5d  %7d  %-9s  %8.1f  %10.1f  %8.2f  %10.3f  %10.0f  %6d  %s\n", ports,
+                  shift.units, shift.updated, shift.memories_ok ? "as HEX" : "DIFFERENT",
                   shift.seconds, shift.PerHour(), reference > 0 ? shift.PerHour() / reference : 0.0,
-                  shift.units > 0 ? shift.cpu_seconds / shift.units : 0.0, shift.status,
-                  shift.load.c_str());
+                  per_unit(shift.cpu_seconds), per_unit(static_cast<double>(shift.waits)),
+                  shift.status, shift.load.c_str());
     std::cout << line << std::flush;
     all_ok = all_ok && shift.memories_ok && shift.status == 0 && shift.updated == ports * run.units;
   }
