@@ -30,6 +30,7 @@
 #include "testkit/simulated_machine.h"
 #include "tests/frontends/gtk/gtk_test_support.h"
 #include "tests/frontends/gtk/gtk_wizard_fixture.h"
+#include "tests/frontends/reader_name.h"
 #include "text/cp1252.h"
 #include "text/text.h"
 #include "wizard/Tformmj.h"
@@ -92,24 +93,9 @@ std::string ExpectedRole(const forms::Control& control) {
   return "";
 }
 
-std::string WithoutMnemonic(const std::string& caption) {
-  std::string text;
-  for (std::size_t i = 0; i < caption.size(); ++i) {
-    if (caption[i] == '&' && i + 1 < caption.size()) ++i;
-    text += caption[i];
-  }
-  return text;
-}
-
-// The name a control must be read by: the one given for screen readers,
-// else its own text.
+// The name a control must be read by, as GTK gives it: in UTF-8.
 std::string ExpectedName(const forms::Control& control) {
-  if (!control.AccessibleName().empty()) return Cp1252ToUtf8(control.AccessibleName());
-  if (const auto* label = dynamic_cast<const forms::Label*>(&control))
-    return Cp1252ToUtf8(label->Caption());
-  if (const auto* button = dynamic_cast<const forms::Button*>(&control))
-    return Cp1252ToUtf8(WithoutMnemonic(button->Caption()));
-  return "";
+  return Cp1252ToUtf8(kst_test::ExpectedReaderName(control));
 }
 
 // The key that presses a button by its mnemonic: Alt and the marked letter.
