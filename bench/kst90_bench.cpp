@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -24,6 +25,7 @@
 #include "bench/floors.h"
 #include "bench/idle_latency.h"
 #include "bench/multi_device.h"
+#include "bench/sim_adapter.h"
 #include "bench/station_shift.h"
 #include "update/firmware_images.h"
 #include "wizard/step_table.h"
@@ -207,13 +209,6 @@ std::vector<TimedByte> ReadTimeline(const fs::path& file) {
   return timeline;
 }
 
-std::string LoadAverage() {
-  std::ifstream in("/proc/loadavg");
-  std::string one, five, fifteen;
-  in >> one >> five >> fifteen;
-  return one + " " + five + " " + fifteen;
-}
-
 // What one run left behind.
 struct Run {
   std::optional<Clock::time_point> connection;  // Connection pressed
@@ -362,24 +357,14 @@ void PrintRow(const Phase& phase, const std::vector<TimedByte>& timeline) {
 class Bench {
  public:
   Bench(const Options& options, const Image& image, int turnaround) {
-    char pattern[] = "/tmp/kst90-bench-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp");
-    dir_ = pattern;
-    fs::create_directory(dir_ / "com");
-    fs::permissions(dir_ / "com",
-                    fs::perms::owner_all);  // a COM folder others may write is ignored
+    dir_ = TemporaryFolder();
+    UseComFolder(dir_ / "com");
     fs::create_directory(dir_ / "windows");
-    setenv("KST90_COM_DIR", (dir_ / "com").c_str(), 1);
     setenv("KST90_WINDOWS_DIR", (dir_ / "windows").c_str(), 1);
     setenv("XDG_DATA_HOME", (dir_ / "data").c_str(),
            1);  // keeps its runs out of the user's history
-    device_.emplace(std::vector<std::string>{
-        options.sim, "--com", std::to_string(options.com), "--as-adapter", "--turnaround",
-        std::to_string(turnaround), "--variant", std::to_string(image.variant), "--timeline",
-        (dir_ / "timeline").string(), "--spin"});
-    if (!device_->ReadUntil("attached as COM", 10s)) {
-      throw std::runtime_error("kst90-sim did not attach");
-    }
+    device_ = StartSimAdapter(options.sim, options.com, turnaround, image.variant,
+                              {"--timeline", (dir_ / "timeline").string(), "--spin"});
   }
   ~Bench() {
     device_.reset();
@@ -396,7 +381,7 @@ class Bench {
 
  private:
   fs::path dir_;
-  std::optional<Child> device_;
+  std::unique_ptr<Child> device_;
 };
 
 // The program's options for a mode: none for the default one, --baud RATE;
@@ -525,9 +510,7 @@ std::optional<double> Measure(const Options& options, const Image& image, int tu
 
   std::cout << "\n"
             << front_end << "  image " << image.name << " (" << rows.size() << " rows, variant "
-            << image.variant << ")  turnaround " << turnaround << " ms  "
-            << (rate == 0 ? std::string("default (9600, a row a tick)")
-                          : "rows back to back at " + std::to_string(rate))
+            << image.variant << ")  turnaround " << turnaround << " ms  " << ModeName(rate)
             << (verify ? "  --verify" : "") << "  run " << run_number << "/" << options.runs
             << "  load " << load_before << " -> " << LoadAverage() << "\n";
   std::cout << "phase               bytes out bytes in   wire s pacing s   tick s measured s"

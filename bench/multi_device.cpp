@@ -17,6 +17,7 @@
 
 #include "bench/child.h"
 #include "bench/memories.h"
+#include "bench/sim_adapter.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -31,18 +32,11 @@ namespace {
 class Devices {
  public:
   Devices(const ManyDevices& run, int count, const fs::path& dir) : dir_(dir) {
-    fs::create_directories(dir_ / "com");
-    fs::permissions(dir_ / "com",
-                    fs::perms::owner_all);  // a COM folder others may write is ignored
-    setenv("KST90_COM_DIR", (dir_ / "com").c_str(), 1);
+    UseComFolder(dir_ / "com");
     setenv("KST90_NO_HISTORY", "1", 1);
     for (int i = 0; i < count; ++i) {
-      devices_.push_back(std::make_unique<Child>(std::vector<std::string>{
-          run.sim, "--com", std::to_string(run.first_com + i), "--as-adapter", "--turnaround",
-          std::to_string(run.turnaround), "--variant", std::to_string(run.variant), "--dump",
-          Dump(i).string()}));
-      if (!devices_.back()->ReadUntil("attached as COM", 10s))
-        throw std::runtime_error("kst90-sim did not attach");
+      devices_.push_back(StartSimAdapter(run.sim, run.first_com + i, run.turnaround, run.variant,
+                                         {"--dump", Dump(i).string()}));
     }
   }
   // Stops the devices, so that they write their dumps.
@@ -102,9 +96,7 @@ Timed RunBatch(const ManyDevices& run, int count, const fs::path& dir) {
 }  // namespace
 
 bool MeasureManyDevices(const ManyDevices& run) {
-  char pattern[] = "/tmp/kst90-bench-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp");
-  const fs::path dir = pattern;
+  const fs::path dir = TemporaryFolder();
   const Timed one = RunBatch(run, 1, dir / "one");
   const Timed many = RunBatch(run, run.devices, dir / "many");
   fs::remove_all(dir);
@@ -115,12 +107,10 @@ bool MeasureManyDevices(const ManyDevices& run) {
                 "one device %8.3f s (status %d, memories %s)\n"
                 "%d devices %8.3f s (status %d, memories %s)\n"
                 "ratio %.3f (goal 1.10 at most)\n",
-                run.devices, run.variant, run.turnaround,
-                run.rate == 0 ? "default (9600, a row a tick)"
-                              : ("rows back to back at " + std::to_string(run.rate)).c_str(),
-                one.seconds, one.status, one.memories_ok ? "as the HEX file" : "DIFFERENT",
-                run.devices, many.seconds, many.status,
-                many.memories_ok ? "as the HEX file" : "DIFFERENT", many.seconds / one.seconds);
+                run.devices, run.variant, run.turnaround, ModeName(run.rate).c_str(), one.seconds,
+                one.status, one.memories_ok ? "as the HEX file" : "DIFFERENT", run.devices,
+                many.seconds, many.status, many.memories_ok ? "as the HEX file" : "DIFFERENT",
+                many.seconds / one.seconds);
   std::cout << line << std::flush;
   return one.status == 0 && many.status == 0 && one.memories_ok && many.memories_ok;
 }

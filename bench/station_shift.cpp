@@ -14,6 +14,7 @@
 
 #include "bench/child.h"
 #include "bench/memories.h"
+#include "bench/sim_adapter.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -24,13 +25,6 @@ namespace {
 constexpr const char* kEndEvent = "\"event\":\"end\"";
 constexpr std::uint32_t kFirstSerial = 412345678;  // kst90-sim's, the first of a bench
 
-std::string Load() {
-  std::ifstream in("/proc/loadavg");
-  std::string one, five, fifteen;
-  in >> one >> five >> fifteen;
-  return one + " " + five + " " + fifteen;
-}
-
 // A device of the bench as it was switched on: a fresh one's memories with its serial number.
 Memories Fresh(Memories memories, std::uint32_t serial) {
   for (std::size_t i = 0; i < 4; ++i) memories.data[120 + i] = (serial >> (8 * i)) & 0xFF;
@@ -39,20 +33,8 @@ Memories Fresh(Memories memories, std::uint32_t serial) {
 
 std::unique_ptr<Child> Sim(const StationShift& run, int com, const fs::path& dump,
                            std::vector<std::string> more) {
-  std::vector<std::string> command{run.sim,
-                                   "--com",
-                                   std::to_string(com),
-                                   "--as-adapter",
-                                   "--turnaround",
-                                   std::to_string(run.turnaround),
-                                   "--variant",
-                                   std::to_string(run.variant),
-                                   "--dump",
-                                   dump.string()};
-  command.insert(command.end(), more.begin(), more.end());
-  auto sim = std::make_unique<Child>(command);
-  if (!sim->ReadUntil("attached as COM", 10s)) throw std::runtime_error("kst90-sim did not attach");
-  return sim;
+  more.insert(more.begin(), {"--dump", dump.string()});
+  return StartSimAdapter(run.sim, com, run.turnaround, run.variant, more);
 }
 
 struct Shift {
@@ -69,9 +51,7 @@ struct Shift {
 };
 
 Shift RunShift(const StationShift& run, int ports, const Memories& fresh, const fs::path& dir) {
-  fs::create_directories(dir / "com");
-  fs::permissions(dir / "com", fs::perms::owner_all);  // a COM folder others may write is ignored
-  setenv("KST90_COM_DIR", (dir / "com").c_str(), 1);
+  UseComFolder(dir / "com");
   std::vector<std::unique_ptr<Child>> sims;
   std::vector<std::string> command{run.program, "--station", "--json"};
   if (run.rate != 0) {
@@ -103,7 +83,7 @@ Shift RunShift(const StationShift& run, int ports, const Memories& fresh, const 
     last_end = line.at;
   }
   shift.seconds = std::chrono::duration<double>(last_end - start).count();
-  shift.load = Load();
+  shift.load = LoadAverage();
   program.Signal(SIGTERM);
   const Ended ended = program.Finish(120s);
   shift.status = ended.status;
@@ -129,9 +109,7 @@ Shift RunShift(const StationShift& run, int ports, const Memories& fresh, const 
 }  // namespace
 
 bool MeasureStationShifts(const StationShift& run) {
-  char pattern[] = "/tmp/kst90-bench-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp");
-  const fs::path dir = pattern;
+  const fs::path dir = TemporaryFolder();
   setenv("KST90_NO_HISTORY", "1", 1);
   std::optional<Memories> fresh;
   {
@@ -149,8 +127,7 @@ bool MeasureStationShifts(const StationShift& run) {
                 "ports  units  updated  memories   shift s  units/hour  x 1 port  CPU s/unit  "
                 "waits/unit  status  load\n",
                 run.units, run.swap_ms / 1000.0, run.variant, run.turnaround,
-                run.rate == 0 ? "default (9600, a row a tick)"
-                              : ("rows back to back at " + std::to_string(run.rate)).c_str());
+                ModeName(run.rate).c_str());
   std::cout << line << std::flush;
   bool all_ok = true;
   double reference = 0;

@@ -12,15 +12,10 @@
 # of their own; the shots go to <build dir>/screenshots-win32-high-contrast/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-dpi=96
-suffix=
-while (($#)); do
-  case $1 in
-    --dpi) dpi=$2 suffix+=-dpi$2; shift 2 ;;
-    --high-contrast) suffix+=-high-contrast; shift ;;
-    *) break ;;
-  esac
-done
+# shellcheck source=tests/frontends/win32/wine_display.sh
+source tests/frontends/win32/wine_display.sh
+parse_display_options "$@"
+shift "$display_options"
 build=${1:-build/windows}
 exe=$build/tests/frontends/win32/win32_walkthrough.exe
 if [ ! -f "$build/CMakeCache.txt" ]; then
@@ -39,16 +34,7 @@ export WINEDEBUG=-all
 export WINEPREFIX=$PWD/$build/wineprefix-screenshots$suffix
 desktop="$((800 * dpi / 96))x$((600 * dpi / 96))"
 screen="-screen 0 ${desktop}x24"
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  wineboot -i >/dev/null 2>&1
-  wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
-  wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d "$desktop" /f >/dev/null 2>&1
-  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
-  if [[ $suffix == *-high-contrast ]]; then
-    wine regedit /S "$(winepath -w tests/frontends/win32/high_contrast.reg)" >/dev/null 2>&1
-  fi
-  wineserver -w
-fi
+make_display_prefix "$desktop"
 
 # The walkthrough writes NN-name.ready at each checkpoint and waits for
 # NN-name.done: take the shot in between.

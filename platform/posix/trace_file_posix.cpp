@@ -2,60 +2,36 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
-#include <streambuf>
 
+#include "platform/owned_file_stream.h"
 #include "platform/trace_file.h"
 
 namespace {
 
-// Buffered writes to a descriptor it owns; a write that fails puts the
-// stream in error, so the program can tell the trace is not whole.
-class DescriptorBuffer final : public std::streambuf {
+// A descriptor it owns; a write tells whether all of it went out.
+class Descriptor {
  public:
-  explicit DescriptorBuffer(int fd) : fd_(fd) {
-    setp(buffer_.data(), buffer_.data() + buffer_.size());
-  }
-  ~DescriptorBuffer() override {
-    sync();
-    ::close(fd_);
-  }
-  DescriptorBuffer(const DescriptorBuffer&) = delete;
-  DescriptorBuffer& operator=(const DescriptorBuffer&) = delete;
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() { ::close(fd_); }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
 
- private:
-  int_type overflow(int_type c) override {
-    if (!Drain()) return traits_type::eof();
-    if (c != traits_type::eof()) sputc(traits_type::to_char_type(c));
-    return traits_type::not_eof(c);
-  }
-  int sync() override { return Drain() ? 0 : -1; }
-
-  bool Drain() {
-    const char* from = pbase();
-    while (from < pptr()) {
-      const ssize_t written = ::write(fd_, from, static_cast<std::size_t>(pptr() - from));
+  bool Write(const char* data, std::size_t size) {
+    while (size > 0) {
+      const ssize_t written = ::write(fd_, data, size);
       if (written < 0 && errno == EINTR) continue;
-      if (written <= 0) break;
-      from += written;
+      if (written <= 0) return false;
+      data += written;
+      size -= static_cast<std::size_t>(written);
     }
-    const bool whole = from == pptr();
-    setp(buffer_.data(), buffer_.data() + buffer_.size());
-    return whole;
+    return true;
   }
 
-  int fd_;
-  std::array<char, 4096> buffer_{};
-};
-
-class DescriptorStream final : public std::ostream {
- public:
-  explicit DescriptorStream(int fd) : std::ostream(nullptr), buffer_(fd) { rdbuf(&buffer_); }
-
  private:
-  DescriptorBuffer buffer_;
+  int fd_;
 };
 
 }  // namespace
@@ -88,5 +64,5 @@ TraceFile OpenTraceFile(const std::string& path, const std::string& history) {
     ::close(fd);
     return {nullptr, error};
   }
-  return {std::make_unique<DescriptorStream>(fd), {}};
+  return {std::make_unique<platform::OwnedFileStream<Descriptor>>(fd), {}};
 }

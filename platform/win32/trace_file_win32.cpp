@@ -1,53 +1,28 @@
 #include <windows.h>
 
-#include <array>
-#include <streambuf>
+#include <cstddef>
 
+#include "platform/owned_file_stream.h"
 #include "platform/trace_file.h"
 
 namespace {
 
-// Buffered writes to a file handle it owns; a write that fails puts the
-// stream in error, so the program can tell the trace is not whole.
-class HandleBuffer final : public std::streambuf {
+// A file handle it owns; a write tells whether all of it went out.
+class Handle {
  public:
-  explicit HandleBuffer(HANDLE file) : file_(file) {
-    setp(buffer_.data(), buffer_.data() + buffer_.size());
-  }
-  ~HandleBuffer() override {
-    sync();
-    CloseHandle(file_);
-  }
-  HandleBuffer(const HandleBuffer&) = delete;
-  HandleBuffer& operator=(const HandleBuffer&) = delete;
+  explicit Handle(HANDLE file) : file_(file) {}
+  ~Handle() { CloseHandle(file_); }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
 
- private:
-  int_type overflow(int_type c) override {
-    if (!Drain()) return traits_type::eof();
-    if (c != traits_type::eof()) sputc(traits_type::to_char_type(c));
-    return traits_type::not_eof(c);
-  }
-  int sync() override { return Drain() ? 0 : -1; }
-
-  bool Drain() {
-    const auto size = static_cast<DWORD>(pptr() - pbase());
+  bool Write(const char* data, std::size_t size) {
+    const auto length = static_cast<DWORD>(size);
     DWORD written = 0;
-    const bool whole =
-        size == 0 || (WriteFile(file_, pbase(), size, &written, nullptr) != 0 && written == size);
-    setp(buffer_.data(), buffer_.data() + buffer_.size());
-    return whole;
+    return WriteFile(file_, data, length, &written, nullptr) != 0 && written == length;
   }
 
-  HANDLE file_;
-  std::array<char, 4096> buffer_{};
-};
-
-class HandleStream final : public std::ostream {
- public:
-  explicit HandleStream(HANDLE file) : std::ostream(nullptr), buffer_(file) { rdbuf(&buffer_); }
-
  private:
-  HandleBuffer buffer_;
+  HANDLE file_;
 };
 
 // The file's identity: its volume and its index on it.
@@ -89,5 +64,5 @@ TraceFile OpenTraceFile(const std::string& path, const std::string& history) {
     CloseHandle(file);
     return {nullptr, error};
   }
-  return {std::make_unique<HandleStream>(file), {}};
+  return {std::make_unique<platform::OwnedFileStream<Handle>>(file), {}};
 }

@@ -29,6 +29,8 @@
 #include "forms/progress_bar.h"
 #include "testkit/simulated_machine.h"
 #include "tests/frontends/gtk/gtk_test_support.h"
+#include "tests/frontends/gtk/gtk_wizard_fixture.h"
+#include "tests/frontends/reader_name.h"
 #include "text/cp1252.h"
 #include "text/text.h"
 #include "wizard/Tformmj.h"
@@ -91,24 +93,9 @@ std::string ExpectedRole(const forms::Control& control) {
   return "";
 }
 
-std::string WithoutMnemonic(const std::string& caption) {
-  std::string text;
-  for (std::size_t i = 0; i < caption.size(); ++i) {
-    if (caption[i] == '&' && i + 1 < caption.size()) ++i;
-    text += caption[i];
-  }
-  return text;
-}
-
-// The name a control must be read by: the one given for screen readers,
-// else its own text.
+// The name a control must be read by, as GTK gives it: in UTF-8.
 std::string ExpectedName(const forms::Control& control) {
-  if (!control.AccessibleName().empty()) return Cp1252ToUtf8(control.AccessibleName());
-  if (const auto* label = dynamic_cast<const forms::Label*>(&control))
-    return Cp1252ToUtf8(label->Caption());
-  if (const auto* button = dynamic_cast<const forms::Button*>(&control))
-    return Cp1252ToUtf8(WithoutMnemonic(button->Caption()));
-  return "";
+  return Cp1252ToUtf8(kst_test::ExpectedReaderName(control));
 }
 
 // The key that presses a button by its mnemonic: Alt and the marked letter.
@@ -118,22 +105,8 @@ std::string MnemonicKey(const forms::Button& button) {
   return std::string("alt+") + static_cast<char>(std::tolower(caption.at(mark + 1)));
 }
 
-class GtkAccessibilityTest : public ::testing::Test {
+class GtkAccessibilityTest : public kst_test::GtkWizardFixture {
  protected:
-  void SetUp() override {
-    backend_ = kst_test::CreateTestBackend(machine_.clock);
-    if (backend_ == nullptr) GTEST_SKIP() << "no display to open windows on";
-    backend_->SetTimeSkipper([this](std::uint32_t ms) { machine_.clock.Advance(ms); });
-    app_ = std::make_unique<forms::Application>(*backend_);
-    app_->SetDialogTexts(MessageBoxTexts());
-    machine_.AddDeviceOnAdapter({});
-    app_->CreateForm(FormMj, machine_.services);
-    app_->CreateForm(FormAPropos, machine_.services.system);
-    FormMj->Show();
-    ASSERT_TRUE(
-        Pump(*backend_, [] { return gtk_widget_get_mapped(GTK_WIDGET(WindowOf(*FormMj))); }));
-  }
-
   // Holds the wizard where it stands: no time skipped, its timer stopped
   // (an exchange with the device lets virtual time pass, so ticks would
   // follow each other) and what was pending handled. Returns whether the
@@ -152,7 +125,7 @@ class GtkAccessibilityTest : public ::testing::Test {
   }
 
   void Release(bool ticking) {
-    backend_->SetTimeSkipper([this](std::uint32_t ms) { machine_.clock.Advance(ms); });
+    SkipVirtualTime();
     FormMj->TimerGestionSerie.SetEnabled(ticking);
   }
 
@@ -350,10 +323,6 @@ class GtkAccessibilityTest : public ::testing::Test {
     Keys(WindowOf(form), MnemonicKey(form.ButtonSuivant));
     ASSERT_TRUE(Pump(*backend_, [this, &answered] { return answered && app_->Terminated(); }));
   }
-
-  kst_test::SimulatedMachine machine_;
-  std::unique_ptr<forms::gtk::GtkBackend> backend_;
-  std::unique_ptr<forms::Application> app_;  // goes before the backend
 };
 
 TEST_F(GtkAccessibilityTest, FrenchUpdateByKeyboardReadThroughAtSpi) {

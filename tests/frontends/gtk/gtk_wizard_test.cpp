@@ -23,6 +23,7 @@
 #include "forms/gtk/progress_bar_peer.h"
 #include "testkit/simulated_machine.h"
 #include "tests/frontends/gtk/gtk_test_support.h"
+#include "tests/frontends/gtk/gtk_wizard_fixture.h"
 #include "text/cp1252.h"
 #include "text/text.h"
 #include "wizard/Tformmj.h"
@@ -51,24 +52,8 @@ std::string ScreenshotPath(GtkWindow* window, const std::string& name) {
          (theme != nullptr && *theme != '\0' ? "/" + std::string(theme) : "") + "/" + name + ".png";
 }
 
-class GtkWizardTest : public ::testing::Test {
+class GtkWizardTest : public kst_test::GtkWizardFixture {
  protected:
-  void SetUp() override {
-    backend_ = kst_test::CreateTestBackend(machine_.clock);
-    if (backend_ == nullptr) GTEST_SKIP() << "no display to open windows on";
-    backend_->SetTimeSkipper([this](std::uint32_t ms) { machine_.clock.Advance(ms); });
-    app_ = std::make_unique<forms::Application>(*backend_);
-    app_->SetDialogTexts(MessageBoxTexts());
-    device_ = &machine_.AddDeviceOnAdapter(DeviceToUpdate());
-    app_->CreateForm(FormMj, machine_.services);
-    app_->CreateForm(FormAPropos, machine_.services.system);
-    FormMj->Show();
-    ASSERT_TRUE(
-        Pump(*backend_, [] { return gtk_widget_get_mapped(GTK_WIDGET(WindowOf(*FormMj))); }));
-  }
-
-  virtual sim::DeviceConfig DeviceToUpdate() const { return {}; }
-
   // Checks the screen against the components and keeps a picture of it.
   void Screen(const forms::Form& form, const std::string& name) {
     EXPECT_EQ(Mismatches(form), "") << name;
@@ -210,11 +195,6 @@ class GtkWizardTest : public ::testing::Test {
     EXPECT_FALSE(FormAPropos->Visible());
     EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(WindowOf(*FormAPropos))));
   }
-
-  kst_test::SimulatedMachine machine_;
-  std::unique_ptr<forms::gtk::GtkBackend> backend_;
-  std::unique_ptr<forms::Application> app_;  // goes before the backend
-  sim::LoaderDevice* device_ = nullptr;
 };
 
 class GtkWizardOutcomeTest : public GtkWizardTest {

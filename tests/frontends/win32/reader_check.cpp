@@ -12,6 +12,7 @@
 #include "forms/list_box.h"
 #include "forms/progress_bar.h"
 #include "forms/win32/wide_text.h"
+#include "tests/frontends/reader_name.h"
 
 namespace kst_test {
 namespace {
@@ -28,24 +29,6 @@ long ExpectedRole(const forms::Control& control) {
   if (dynamic_cast<const forms::ProgressBar*>(&control)) return ROLE_SYSTEM_PROGRESSBAR;
   if (dynamic_cast<const forms::Image*>(&control)) return ROLE_SYSTEM_GRAPHIC;
   return 0;
-}
-
-std::string WithoutMnemonic(const std::string& caption) {
-  std::string text;
-  for (std::size_t i = 0; i < caption.size(); ++i) {
-    if (caption[i] == '&' && i + 1 < caption.size()) ++i;
-    text += caption[i];
-  }
-  return text;
-}
-
-// The name it must be read by: the one given for screen readers, else its text.
-std::string ExpectedName(const forms::Control& control) {
-  if (!control.AccessibleName().empty()) return control.AccessibleName();
-  if (const auto* label = dynamic_cast<const forms::Label*>(&control)) return label->Caption();
-  if (const auto* button = dynamic_cast<const forms::Button*>(&control))
-    return WithoutMnemonic(button->Caption());
-  return "";
 }
 
 // Wine's oleacc answers for buttons, static texts, list and combo boxes and
@@ -98,7 +81,7 @@ int CompareWithReader(const forms::win32::Win32Backend& backend, const forms::Fo
     HWND hwnd = control != nullptr ? backend.NativeWindow(*control) : nullptr;
     if (hwnd == nullptr || !control->Visible()) continue;
     const Read read = ReadControl(hwnd);
-    const std::string name = ExpectedName(*control);
+    const std::string name = ExpectedReaderName(*control);
     const bool focusable = control->TabStop() && control->Enabled();
     if (!read.found) {
       out << form.Name() << "." << control->Name() << ": no accessible object\n";

@@ -1,0 +1,34 @@
+#pragma once
+// What every bench sets up around the program: a folder of its own, a COM
+// folder in it for the program to find its ports in, and kst90-sim posing
+// as the maker's adapter there; and how a run's mode and the machine's load
+// are named in the tables.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/child.h"
+
+namespace bench {
+
+// A new folder under /tmp; throws std::runtime_error when none can be made.
+std::filesystem::path TemporaryFolder();
+
+// Makes folder (owner only: a COM folder others may write is ignored) and
+// points KST90_COM_DIR at it, for the programs started from now on.
+void UseComFolder(const std::filesystem::path& folder);
+
+// kst90-sim attached as COM<com> behind the adapter, with more options
+// after the common ones; throws std::runtime_error when it does not attach.
+std::unique_ptr<Child> StartSimAdapter(const std::string& sim, int com, int turnaround, int variant,
+                                       const std::vector<std::string>& more);
+
+// The mode for the tables: 0 the default one, else the rate of --baud.
+std::string ModeName(int rate);
+
+// The system's load averages over 1, 5 and 15 minutes.
+std::string LoadAverage();
+
+}  // namespace bench
