@@ -31,10 +31,6 @@ std::int32_t WizardDriver::WordsLanguage(const forms::Form& form) const {
   return wizard != nullptr ? wizard->WordsLanguage() : platform::kEnglish;
 }
 
-std::int32_t WizardDriver::Language() const {
-  return wizard_ != nullptr ? wizard_->WordsLanguage() : platform::kEnglish;
-}
-
 bool WizardDriver::Act(forms::Form& form, forms::UserActions& user) {
   auto* wizard = dynamic_cast<TFormMj*>(&form);
   if (!launching_ || wizard == nullptr) return false;
@@ -97,13 +93,16 @@ bool WizardDriver::MayClose(forms::Form& /*form*/) {
 void WizardDriver::Started(const AttemptStart& start) {
   attempt_underway_ = true;
   attempt_port_ = start.port;
+  // The language cannot change while an attempt works (steps 7 to 10), and
+  // one cut short at the end of the run ends after the wizard has gone.
+  attempt_language_ = wizard_ != nullptr ? wizard_->WordsLanguage() : platform::kEnglish;
   status_ = kExitQuit;  // until the attempt ends: quitting now cuts it short
 }
 
 void WizardDriver::ProgrammingStarted(const ProgrammingStart& start) {
   if (start.asked_rate == 0 || start.line_rate == static_cast<std::uint32_t>(start.asked_rate))
     return;
-  *notices_ << platform::Fill(kRateNotHad, Language(),
+  *notices_ << platform::Fill(kRateNotHad, attempt_language_,
                               {std::to_string(start.asked_rate), std::to_string(start.line_rate)})
             << "\n"
             << std::flush;
@@ -112,7 +111,7 @@ void WizardDriver::ProgrammingStarted(const ProgrammingStart& start) {
 void WizardDriver::Ended(const AttemptEnd& end) {
   attempt_underway_ = false;
   status_ = RowOf(end.outcome).exit_status;
-  const std::int32_t language = Language();
+  const std::int32_t language = attempt_language_;
   if (end.outcome == Outcome::LinkFailure) {
     failure_line_ = FailureLine(end) + "\n";
   } else if (end.outcome == Outcome::VerifyFailed && end.mismatch) {

@@ -18,6 +18,7 @@
 #include "forms/driver.h"
 #include "platform/clock.h"
 #include "platform/system_services.h"
+#include "platform/words.h"
 #include "update/update_listener.h"
 
 class TFormMj;
@@ -53,8 +54,6 @@ class WizardDriver final : public forms::Driver, public UpdateListener {
   static constexpr std::uint32_t kPortWaitMs = 3000;
 
  private:
-  std::int32_t Language() const;
-
   int port_;
   platform::Clock& clock_;
   platform::SystemServices& system_;
@@ -62,6 +61,7 @@ class WizardDriver final : public forms::Driver, public UpdateListener {
   std::ostream* notices_ = &errors_;
   const TFormMj* wizard_ = nullptr;
   std::int32_t attempt_port_ = 0;
+  std::int32_t attempt_language_ = platform::kEnglish;  // the words' at the attempt's start
   bool launching_;
   bool attempt_underway_ = false;
   std::optional<std::uint32_t> port_wait_start_;
