@@ -7,6 +7,7 @@
 
 #include "app/command_line.h"
 #include "app/early_options.h"
+#include "app/read_language_setting.h"
 #include "app/run_program.h"
 #include "app/station_entry.h"
 #include "app/wizard_driver.h"
@@ -43,6 +44,21 @@ bool AnswerGiven(int argc, const char* const* argv) {
 bool HistoryOffInEnvironment() {
   const char* value = std::getenv("KST90_NO_HISTORY");
   return value != nullptr && *value != '\0' && std::string(value) != "0";
+}
+
+// The language of a run without the wizard: --lang, else the settings
+// file's; English when neither gives one. A settings file that cannot be
+// read is said, and the run goes on in English.
+std::int32_t RunLanguage(const CommandLine& command_line, platform::SystemServices& system) {
+  if (command_line.language == platform::kFrench || command_line.language == platform::kEnglish)
+    return command_line.language;
+  try {
+    const std::optional<int> setting = ReadLanguageChoice(system);
+    if (setting == platform::kFrench) return platform::kFrench;
+  } catch (const platform::FileOpenError& error) {
+    std::cerr << kApplicationTitle << ": " << error.what() << "\n";
+  }
+  return platform::kEnglish;
 }
 
 // Once, at the end: a trace that lost lines is no record to trust.
@@ -184,13 +200,14 @@ int ProgramEntry(int argc, const char* const* argv, const EntryPoint& entry,
 
   if (command_line.info) {
     const auto report = entry.open_report();
-    const int status = ShowDeviceInfo(
-        traced,
-        DeviceInfoOptions{.update = options,
-                          .live = Live(*report, command_line),
-                          .trace = trace ? &*trace : nullptr,
-                          .interrupted = [&report] { return report->Interrupted(); }},
-        report->Stream());
+    const int status =
+        ShowDeviceInfo(traced,
+                       DeviceInfoOptions{.update = options,
+                                         .live = Live(*report, command_line),
+                                         .trace = trace ? &*trace : nullptr,
+                                         .interrupted = [&report] { return report->Interrupted(); },
+                                         .language = RunLanguage(command_line, services.system)},
+                       report->Stream());
     end_trace(status, report->Stream());
     report->Finished(status != kExitUpdated);
     return status;
@@ -224,7 +241,7 @@ int ProgramEntry(int argc, const char* const* argv, const EntryPoint& entry,
   const auto backend = forms::CreateNativeBackend(front_end_clock, front_end);
   if (std::ostream* text_output = backend->TextOutput()) driver.SetNotices(*text_output);
   RunProgram(*backend, traced, options, command_line.language, {&driver, &history},
-             trace ? &*trace : nullptr);
+             trace ? &*trace : nullptr, &driver);
   end_trace(driver.ExitStatus(), std::cerr);
   return driver.ExitStatus();
 }

@@ -17,12 +17,16 @@ constexpr std::uint32_t kMaxFileBytes = 200;
 }  // namespace
 
 int ReadLanguageSetting(platform::SystemServices& system) {
+  return ReadLanguageChoice(system).value_or(0);
+}
+
+std::optional<int> ReadLanguageChoice(platform::SystemServices& system) {
   char directory[200] = {};
   const std::uint32_t length = system.GetWindowsDirectoryA(directory, kDirectorySizeDeclared);
   // Without a whole directory name there is no path to the file: as if it were missing.
-  if (length == 0 || length >= kDirectorySizeDeclared) return 0;
+  if (length == 0 || length >= kDirectorySizeDeclared) return std::nullopt;
   const std::string path = std::string(directory) + "\\ZerbiumV1.CFG";
-  if (!system.FileExists(path)) return 0;
+  if (!system.FileExists(path)) return std::nullopt;
 
   char contents[kMaxFileBytes + 1];
   std::uint32_t count = 0;
@@ -46,8 +50,11 @@ int ReadLanguageSetting(platform::SystemServices& system) {
   const long long equals = position('=');
   const long long semicolon = position(';');
   const long long value_length = semicolon - equals - 1;
-  if (value_length < 1) return 0;
-  return StrToIntDef(
-      Trim(text.substr(static_cast<std::size_t>(equals), static_cast<std::size_t>(value_length))),
-      0);
+  if (value_length < 1) return std::nullopt;
+  const std::string value =
+      Trim(text.substr(static_cast<std::size_t>(equals), static_cast<std::size_t>(value_length)));
+  // No fallback answers for a value that is an integer.
+  const std::int32_t parsed = StrToIntDef(value, 0);
+  if (parsed != StrToIntDef(value, 1)) return std::nullopt;
+  return parsed;
 }

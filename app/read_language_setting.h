@@ -2,9 +2,14 @@
 // The language index kept by the maker's sibling software in its settings
 // file, "<Windows directory>\ZerbiumV1.CFG", as "Langue=<index>;".
 
+#include <optional>
+
 #include "platform/system_services.h"
 
 // 0 French, 1 English as stored; 0 when there is no file or no usable value.
 // Other integers are returned as found (the wizard ignores them). Throws
 // platform::FileOpenError when the file exists but cannot be opened.
 int ReadLanguageSetting(platform::SystemServices& system);
+// The same, but nullopt when there is no file or no integer for the key: a
+// language the file does not give was not chosen.
+std::optional<int> ReadLanguageChoice(platform::SystemServices& system);

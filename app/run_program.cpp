@@ -4,13 +4,14 @@
 
 #include "about/Boiteapropos.h"
 #include "app/read_language_setting.h"
+#include "app/wizard_driver.h"
 #include "forms/application.h"
 #include "wizard/Tformmj.h"
 #include "wizard/text_catalogue.h"
 
 int RunProgram(forms::Backend& backend, platform::Services& services, const UpdateOptions& options,
                std::int32_t language, std::initializer_list<UpdateListener*> listeners,
-               SerialTrace* trace) {
+               SerialTrace* trace, WizardDriver* driver) {
   forms::Application application(backend);
   try {
     application.SetTitle(kApplicationTitle);
@@ -23,13 +24,17 @@ int RunProgram(forms::Backend& backend, platform::Services& services, const Upda
     for (UpdateListener* listener : listeners) FormMj->AddUpdateListener(*listener);
     if (trace != nullptr) trace->Follow(FormMj->Link);
     application.CreateForm(FormAPropos, services.system);
-    FormMj->SetLanguage(ReadLanguageSetting(services.system));
-    FormMj->SetLanguage(language);
+    if (driver != nullptr) driver->Follow(FormMj);
+    // Chosen only when the file gives a language: without one, the wizard
+    // stays in French and the program's own words in English.
+    if (const auto setting = ReadLanguageChoice(services.system)) FormMj->ChooseLanguage(*setting);
+    FormMj->ChooseLanguage(language);
     application.Run();
   } catch (const std::exception& error) {
     application.ShowException(error.what());
   } catch (...) {
     application.ShowException("");
   }
+  if (driver != nullptr) driver->Follow(nullptr);
   return 0;
 }

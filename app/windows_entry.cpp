@@ -13,6 +13,7 @@
 #include "forms/win32/message_box.h"
 #include "forms/win32/wide_text.h"
 #include "forms/win32/win32_backend.h"
+#include "platform/win32/utf8_console.h"
 
 namespace {
 
@@ -47,6 +48,19 @@ class HandleBuffer final : public std::streambuf {
   HANDLE handle_;
 };
 
+// The report's text for a box: the program's words are UTF-8 (French has
+// accented letters), a text that is not UTF-8 is taken as Windows-1252.
+std::wstring ReportToWide(const std::string& text) {
+  if (text.empty()) return {};
+  const int size = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(),
+                                       static_cast<int>(text.size()), nullptr, 0);
+  if (size <= 0) return forms::win32::Cp1252ToWide(text);
+  std::wstring wide(static_cast<std::size_t>(size), L'\0');
+  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()),
+                      wide.data(), size);
+  return wide;
+}
+
 // The output of --info and --history: the standard output the program was
 // given (a file or a pipe), else the console of the program that started
 // it, else a message box with all of it at the end. closes_itself: the box
@@ -62,6 +76,7 @@ class WindowsReport final : public ReportOutput {
         console_ = CreateFileA("CONOUT$", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                nullptr, OPEN_EXISTING, 0, nullptr);
         handle = console_;
+        utf8_console_.emplace(std::initializer_list<HANDLE>{console_});
       }
     }
     if (handle != INVALID_HANDLE_VALUE) {
@@ -100,7 +115,7 @@ class WindowsReport final : public ReportOutput {
                                    forms::win32::Win32Backend::kBoxShownMs});
       return;
     }
-    MessageBoxW(nullptr, forms::win32::Cp1252ToWide(collected_.str()).c_str(),
+    MessageBoxW(nullptr, ReportToWide(collected_.str()).c_str(),
                 forms::win32::Cp1252ToWide(kApplicationTitle).c_str(),
                 MB_OK | MB_TASKMODAL | (error ? MB_ICONERROR : MB_ICONINFORMATION));
   }
@@ -109,6 +124,7 @@ class WindowsReport final : public ReportOutput {
   bool closes_itself_;
   mutable std::atomic<bool> watching_{false};  // the ports' threads ask at once
   HANDLE console_ = INVALID_HANDLE_VALUE;
+  std::optional<platform::win32::Utf8Console> utf8_console_;  // while the report writes to it
   std::optional<HandleBuffer> buffer_;
   std::ostringstream collected_;
   std::ostream stream_{nullptr};

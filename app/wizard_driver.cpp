@@ -1,6 +1,7 @@
 #include "app/wizard_driver.h"
 
 #include "platform/serial_api.h"
+#include "platform/words.h"
 #include "update/attempt_report.h"
 #include "update/outcome_table.h"
 #include "wizard/Tformmj.h"
@@ -13,6 +14,22 @@ WizardDriver::WizardDriver(int port, platform::Clock& clock, platform::SystemSer
       errors_(errors),
       launching_(port != 0),
       status_(kExitQuit) {}
+
+namespace {
+
+constexpr platform::WordPair kNoSuchPort = {"COM%s : ce port série n'existe pas",
+                                            "COM%s: no such serial port"};
+constexpr platform::WordPair kRateNotHad = {
+    "La ligne n'a pas pu passer à %s bauds : programmation à %s bauds.",
+    "The line could not be switched to %s baud: programming at %s baud."};
+constexpr platform::WordPair kVerify = {"Vérification : %s", "Verify: %s"};
+
+}  // namespace
+
+std::int32_t WizardDriver::WordsLanguage(const forms::Form& form) const {
+  const auto* wizard = dynamic_cast<const TFormMj*>(&form);
+  return wizard != nullptr ? wizard->WordsLanguage() : platform::kEnglish;
+}
 
 bool WizardDriver::Act(forms::Form& form, forms::UserActions& user) {
   auto* wizard = dynamic_cast<TFormMj*>(&form);
@@ -39,8 +56,10 @@ bool WizardDriver::Act(forms::Form& form, forms::UserActions& user) {
       const std::uint32_t now = clock_.GetTickCount();
       if (!port_wait_start_) port_wait_start_ = now;
       if (now - *port_wait_start_ < kPortWaitMs) return false;
-      errors_ << "COM" << port_ << ": no such serial port\n";
-      if (const std::string advice = system_.PortAdvice(port_, platform::kErrorFileNotFound);
+      const std::int32_t language = wizard->WordsLanguage();
+      errors_ << platform::Fill(kNoSuchPort, language, {std::to_string(port_)}) << "\n";
+      if (const std::string advice =
+              system_.PortAdvice(port_, platform::kErrorFileNotFound, language);
           !advice.empty())
         errors_ << advice << "\n";
       status_ = kExitStartUpError;
@@ -71,32 +90,43 @@ bool WizardDriver::MayClose(forms::Form& /*form*/) {
   return !launching_ && !attempt_underway_;
 }
 
-void WizardDriver::Started(const AttemptStart& /*start*/) {
+void WizardDriver::Started(const AttemptStart& start) {
   attempt_underway_ = true;
+  attempt_port_ = start.port;
+  // The language cannot change while an attempt works (steps 7 to 10), and
+  // one cut short at the end of the run ends after the wizard has gone.
+  attempt_language_ = wizard_ != nullptr ? wizard_->WordsLanguage() : platform::kEnglish;
   status_ = kExitQuit;  // until the attempt ends: quitting now cuts it short
 }
 
 void WizardDriver::ProgrammingStarted(const ProgrammingStart& start) {
   if (start.asked_rate == 0 || start.line_rate == static_cast<std::uint32_t>(start.asked_rate))
     return;
-  *notices_ << "The line could not be switched to " << start.asked_rate << " baud: programming at "
-            << start.line_rate << " baud.\n"
+  *notices_ << platform::Fill(kRateNotHad, attempt_language_,
+                              {std::to_string(start.asked_rate), std::to_string(start.line_rate)})
+            << "\n"
             << std::flush;
 }
 
 void WizardDriver::Ended(const AttemptEnd& end) {
   attempt_underway_ = false;
   status_ = RowOf(end.outcome).exit_status;
+  const std::int32_t language = attempt_language_;
   if (end.outcome == Outcome::LinkFailure) {
     failure_line_ = FailureLine(end) + "\n";
   } else if (end.outcome == Outcome::VerifyFailed && end.mismatch) {
-    failure_line_ = "Verify: " + MismatchLine(*end.mismatch) + "\n";
+    failure_line_ =
+        platform::Fill(kVerify, language, {MismatchLine(*end.mismatch, language)}) + "\n";
   } else if (end.outcome == Outcome::PowerOnTimeout) {
     // Said before the box, which can only guess at a cable or the power.
     std::string lines;
     if (end.PortRefused()) lines = FailureLine(end) + "\n";
-    if (!end.port_advice.empty()) lines += end.port_advice + "\n";
+    // The engine's advice is the history's, in English: asked again in French.
+    const std::string advice = language == platform::kEnglish
+                                   ? end.port_advice
+                                   : system_.PortAdvice(attempt_port_, end.AdviceError(), language);
+    if (!advice.empty()) lines += advice + "\n";
     errors_ << lines << std::flush;
   }
-  if (LeftPartialImage(end)) errors_ << PartialImageLine(end) << "\n";
+  if (LeftPartialImage(end)) errors_ << PartialImageLine(end, language) << "\n";
 }

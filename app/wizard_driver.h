@@ -7,7 +7,8 @@
 // (update/outcome_table.h) and tells what the window's boxes cannot: the
 // failing operation after a transmission failure's box, what stood in the
 // way of a power-on wait, a line rate that could not be had, and a device
-// left with a partial image.
+// left with a partial image. It tells them in the language of the wizard's
+// own words (TFormMj::WordsLanguage), as it is at the time.
 
 #include <cstdint>
 #include <optional>
@@ -17,7 +18,10 @@
 #include "forms/driver.h"
 #include "platform/clock.h"
 #include "platform/system_services.h"
+#include "platform/words.h"
 #include "update/update_listener.h"
+
+class TFormMj;
 
 class WizardDriver final : public forms::Driver, public UpdateListener {
  public:
@@ -29,11 +33,15 @@ class WizardDriver final : public forms::Driver, public UpdateListener {
   // Where a line rate that could not be had is told (errors until then):
   // the terminal's own output, among its screens.
   void SetNotices(std::ostream& notices) { notices_ = &notices; }
+  // The wizard whose language the words follow, for as long as it lives;
+  // null: English.
+  void Follow(const TFormMj* wizard) { wizard_ = wizard; }
 
   bool Act(forms::Form& form, forms::UserActions& user) override;
   void Shown(forms::Form& /*form*/) override {}
   void Answered(const forms::DialogRequest& request, forms::ModalResult answer) override;
   bool MayClose(forms::Form& form) override;
+  std::int32_t WordsLanguage(const forms::Form& form) const override;
 
   void Started(const AttemptStart& start) override;
   void ProgrammingStarted(const ProgrammingStart& start) override;
@@ -51,6 +59,9 @@ class WizardDriver final : public forms::Driver, public UpdateListener {
   platform::SystemServices& system_;
   std::ostream& errors_;
   std::ostream* notices_ = &errors_;
+  const TFormMj* wizard_ = nullptr;
+  std::int32_t attempt_port_ = 0;
+  std::int32_t attempt_language_ = platform::kEnglish;  // the words' at the attempt's start
   bool launching_;
   bool attempt_underway_ = false;
   std::optional<std::uint32_t> port_wait_start_;

@@ -4,6 +4,8 @@
 // takes a driver calls it from its loop; the driver acts through the
 // backend's UserActions, as the user would.
 
+#include <cstdint>
+
 #include "forms/button.h"
 #include "forms/form.h"
 #include "forms/list_box.h"
@@ -36,6 +38,9 @@ class Driver {
   // No more input will come: whether the main form may be closed now
   // without cutting short work that goes on by itself.
   virtual bool MayClose(Form& form) = 0;
+  // The language of the backend's own words about form (the terminal's
+  // progress line), as it is now: platform::kFrench or kEnglish.
+  virtual std::int32_t WordsLanguage(const Form& form) const = 0;
 };
 
 }  // namespace forms

@@ -9,17 +9,19 @@
 //     use by another program, or not this account's to open.
 // error: the system's code from opening the port, 0 when it opened but the
 // device never answered. A line each without the last line end; empty when
-// nothing is known.
+// nothing is known. In language (kFrench, kEnglish: platform/words.h).
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/serial_port_map.h"
+#include "platform/words.h"
 
 namespace platform {
 
 std::string AdapterAdvice(int port, std::uint32_t error,
-                          const std::vector<SerialPortMapValue>& ports);
+                          const std::vector<SerialPortMapValue>& ports,
+                          std::int32_t language = kEnglish);
 
 }  // namespace platform

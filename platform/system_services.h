@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/port_listing.h"
+#include "platform/words.h"
 
 namespace platform {
 
@@ -75,7 +76,13 @@ class SystemServices {
   // code when the port could not be opened, 0 when it opened but the device
   // never answered. What stood in the way and what the user can do about it,
   // a line each without the last line end; empty when nothing is known.
-  virtual std::string PortAdvice(int /*port*/, std::uint32_t /*error*/) { return {}; }
+  // In language (kFrench, kEnglish: platform/words.h); English without one.
+  virtual std::string PortAdvice(int /*port*/, std::uint32_t /*error*/, std::int32_t /*language*/) {
+    return {};
+  }
+  std::string PortAdvice(int port, std::uint32_t error) {
+    return PortAdvice(port, error, kEnglish);
+  }
   // For a value of the serial-port map: where the system keeps that port,
   // and its vendor and product ids when it is a USB device. Without more to
   // tell, the map's own name.

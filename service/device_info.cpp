@@ -1,5 +1,6 @@
 #include "service/device_info.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -14,11 +15,72 @@
 
 namespace {
 
+using platform::Fill;
+using platform::In;
+using platform::WordPair;
+
+constexpr WordPair kSwitchOn = {"Allumez le %s : il reste %s s", "Switch the %s on: %s s left"};
+constexpr WordPair kModel = {"Modèle :", "Model:"};
+constexpr WordPair kVariant = {"Variante :", "Variant:"};
+constexpr WordPair kImage = {"Image :", "Image:"};
+constexpr WordPair kImageSha256 = {"SHA-256 de l'image :", "Image SHA-256:"};
+constexpr WordPair kSerialNumber = {"Numéro de série :", "Serial number:"};
+constexpr WordPair kFirmwareVersion = {"Version du logiciel :", "Firmware version:"};
+constexpr WordPair kVerdict = {"Verdict :", "Verdict:"};
+constexpr WordPair kTheDevice = {"%s (chargeur %s)", "%s (loader %s)"};
+constexpr WordPair kNotTheDevice = {"pas un %s (chargeur %s)", "not a %s (loader %s)"};
+constexpr WordPair kNoImage = {"aucune pour cette variante", "none for this variant"};
+constexpr WordPair kInterrupted = {"interrompu avant la lecture complète de l'appareil",
+                                   "interrupted before the device was read whole"};
+constexpr WordPair kPortNotOpened = {"le port n'a pas pu être ouvert",
+                                     "the port could not be opened"};
+constexpr WordPair kNoAnswer = {"l'appareil n'a pas répondu pendant l'attente de mise sous tension",
+                                "the device did not answer within the power-on wait"};
+constexpr WordPair kTransmissionFailure = {"échec de transmission : %s",
+                                           "transmission failure: %s"};
+constexpr WordPair kWouldUpdate = {"l'assistant le mettrait à jour en version %s",
+                                   "the wizard would update it to %s"};
+constexpr WordPair kWouldRefuse = {"l'assistant le refuserait : %s",
+                                   "the wizard would refuse it: %s"};
+
+// The refusals' words (English: the outcome table's, as the history has them).
+const char* RefusalWords(Outcome outcome, std::int32_t language) {
+  static constexpr struct {
+    Outcome outcome;
+    const char* french;
+  } kFrench[] = {
+      {Outcome::WrongDevice, "ce n'est pas le bon appareil"},
+      {Outcome::SerialNumber, "numéro de série hors plage"},
+      {Outcome::AlreadyUpdated, "déjà à jour"},
+      {Outcome::NewerInstalled, "une version plus récente est installée"},
+      {Outcome::WrongVariant, "mauvaise variante matérielle"},
+      {Outcome::TooOld, "logiciel trop ancien pour être mis à jour"},
+  };
+  if (language == platform::kFrench) {
+    for (const auto& row : kFrench) {
+      if (row.outcome == outcome) return row.french;
+    }
+  }
+  return RowOf(outcome).words;
+}
+
+// A label and its value, the values lined up: 18 columns in English as
+// always, enough for the longest label in French.
+std::string Field(const WordPair& label, std::int32_t language, const std::string& value) {
+  const std::size_t column = language == platform::kFrench ? 23 : 18;
+  std::string line = In(label, language);
+  std::size_t shown = 0;  // UTF-8: characters, not bytes
+  for (const char c : line) shown += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  line.append(shown < column ? column - shown : 0, ' ');
+  return line + value + "\n";
+}
+
 // The power-on wait's countdown, in the wait's own seconds: a line a tick,
 // or one line redrawn in place.
 class Countdown final : public UpdateListener {
  public:
-  Countdown(bool live, std::ostream& out) : live_(live), out_(out) {}
+  Countdown(bool live, std::int32_t language, std::ostream& out)
+      : live_(live), language_(language), out_(out) {}
   ~Countdown() override {
     if (live_ && lines_ > 0) out_ << "\n";  // ends the countdown's line
   }
@@ -27,45 +89,49 @@ class Countdown final : public UpdateListener {
 
   void PowerOnTick(std::int32_t ticks, bool answered) override {
     if (answered) return;  // the last tick without an answer shows 0.0 s
-    char line[96];
-    std::snprintf(line, sizeof line, "Switch the %s on: %.1f s left", CP04::DeviceName(),
-                  PowerOnSecondsLeft(ticks));
-    out_ << (live_ ? "\r" : "") << line << (live_ ? "" : "\n") << std::flush;
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.1f", PowerOnSecondsLeft(ticks));
+    std::string left = seconds;
+    if (language_ == platform::kFrench) std::replace(left.begin(), left.end(), '.', ',');
+    out_ << (live_ ? "\r" : "") << Fill(kSwitchOn, language_, {CP04::DeviceName(), left})
+         << (live_ ? "" : "\n") << std::flush;
     ++lines_;
   }
 
  private:
   bool live_;
+  std::int32_t language_;
   std::ostream& out_;
   int lines_ = 0;
 };
 
-void PrintReading(const DeviceReading& reading, bool wrong_device, std::ostream& out) {
-  const auto field = [&out](const char* name, const std::string& value) {
-    char head[32];
-    std::snprintf(head, sizeof head, "%-18s", name);
-    out << head << value << "\n";
-  };
+void PrintReading(const DeviceReading& reading, bool wrong_device, std::int32_t language,
+                  std::ostream& out) {
   if (reading.identity) {
     // The identity is the device's to choose: printed safe for a terminal.
-    field("Model:", std::string(wrong_device ? "not a " : "") + CP04::DeviceName() + " (loader " +
-                        PrintableText(*reading.identity) + ")");
+    out << Field(kModel, language,
+                 Fill(wrong_device ? kNotTheDevice : kTheDevice, language,
+                      {CP04::DeviceName(), PrintableText(*reading.identity)}));
   }
   if (reading.variant) {
-    field("Variant:", std::to_string(*reading.variant));
+    out << Field(kVariant, language, std::to_string(*reading.variant));
     const char* image = ImageName(*reading.variant);
-    field("Image:", image != nullptr ? image : "none for this variant");
-    if (image != nullptr) field("Image SHA-256:", ImageSha256(*reading.variant));
+    out << Field(kImage, language, image != nullptr ? image : In(kNoImage, language));
+    if (image != nullptr) out << Field(kImageSha256, language, ImageSha256(*reading.variant));
   }
-  if (reading.serial_number) field("Serial number:", SerialNumberText(reading.serial_number));
+  if (reading.serial_number) {
+    out << Field(kSerialNumber, language, SerialNumberText(reading.serial_number));
+  }
   if (reading.version_major && reading.version_minor) {
-    field("Firmware version:",
-          std::to_string(*reading.version_major) + "." + std::to_string(*reading.version_minor));
+    out << Field(
+        kFirmwareVersion, language,
+        std::to_string(*reading.version_major) + "." + std::to_string(*reading.version_minor));
   }
 }
 
 // The engine's inspection: the power-on wait, then every reading of the
-// device check, the session ended as the wizard ends one.
+// device check, the session ended as the wizard ends one. --info records no
+// history: the system's advice comes in the run's language.
 AttemptEnd InspectDevice(platform::Services& services, const DeviceInfoOptions& options,
                          std::ostream& out) {
   CP04 link(services.serial, services.clock);
@@ -75,10 +141,10 @@ AttemptEnd InspectDevice(platform::Services& services, const DeviceInfoOptions& 
   UpdateEngine engine(
       link, services.clock, update,
       EnginePlan{.scope = EnginePlan::Scope::Inspect,
-                 .port_advice = [&services](std::int32_t port, std::uint32_t error) {
-                   return services.system.PortAdvice(port, error);
+                 .port_advice = [&services, &options](std::int32_t port, std::uint32_t error) {
+                   return services.system.PortAdvice(port, error, options.language);
                  }});
-  Countdown countdown(options.live, out);
+  Countdown countdown(options.live, options.language, out);
   engine.AddListener(countdown);
   return RunAttempt(engine, services.clock, options.update.port, options.interrupted);
 }
@@ -87,12 +153,14 @@ AttemptEnd InspectDevice(platform::Services& services, const DeviceInfoOptions& 
 
 int ShowDeviceInfo(platform::Services& services, const DeviceInfoOptions& options,
                    std::ostream& out) {
+  const std::int32_t language = options.language;
   const AttemptEnd end = InspectDevice(services, options, out);
   switch (end.outcome) {
     case Outcome::CutShort:
-      out << "Verdict:          interrupted before the device was read whole\n";
+      out << Field(kVerdict, language, In(kInterrupted, language));
       return kExitQuit;
     case Outcome::PowerOnTimeout:
+      // The link's words, as the failure line has them.
       if (end.PortRefused()) {
         out << "COM" << options.update.port << ": " << DescribeResult(end.link_result) << "\n";
       } else if (end.link_result != kLinkNoReply) {
@@ -101,24 +169,25 @@ int ShowDeviceInfo(platform::Services& services, const DeviceInfoOptions& option
       // What stood in the way, as far as the system can tell: also for a
       // port that opened, which another program may be reading as well.
       if (!end.port_advice.empty()) out << end.port_advice << "\n";
-      out << (end.PortRefused()
-                  ? "Verdict:          the port could not be opened\n"
-                  : "Verdict:          the device did not answer within the power-on wait\n");
+      out << Field(kVerdict, language,
+                   In(end.PortRefused() ? kPortNotOpened : kNoAnswer, language));
       return kExitPowerOnTimeout;
     default:
       break;
   }
-  PrintReading(end.device, end.outcome == Outcome::WrongDevice, out);
+  PrintReading(end.device, end.outcome == Outcome::WrongDevice, language, out);
   switch (end.outcome) {
     case Outcome::LinkFailure:
-      out << "Verdict:          transmission failure: " << FailureLine(end) << "\n";
+      out << Field(kVerdict, language, Fill(kTransmissionFailure, language, {FailureLine(end)}));
       break;
     case Outcome::Accepted:
-      out << "Verdict:          the wizard would update it to " << kInstalledMajor << "."
-          << kInstalledMinor << "\n";
+      out << Field(kVerdict, language,
+                   Fill(kWouldUpdate, language,
+                        {std::to_string(kInstalledMajor) + "." + std::to_string(kInstalledMinor)}));
       break;
     default:
-      out << "Verdict:          the wizard would refuse it: " << RowOf(end.outcome).words << "\n";
+      out << Field(kVerdict, language,
+                   Fill(kWouldRefuse, language, {RefusalWords(end.outcome, language)}));
       break;
   }
   return RowOf(end.outcome).exit_status;

@@ -7,18 +7,21 @@
 // order. The engine then ends the session as the wizard does (the loader
 // back at the line's first rate, then told to leave); all of it is printed.
 
+#include <cstdint>
 #include <functional>
 #include <ostream>
 
 #include "link/serial_trace.h"
 #include "platform/services.h"
+#include "platform/words.h"
 #include "update/update_options.h"
 
 struct DeviceInfoOptions {
-  UpdateOptions update;               // the port, and --reinstall for the verdict
-  bool live = false;                  // the countdown redrawn in place, not a line a tick
-  SerialTrace* trace = nullptr;       // follows the link's operations, when there is one
-  std::function<bool()> interrupted;  // the run was asked to end; may be empty
+  UpdateOptions update;                        // the port, and --reinstall for the verdict
+  bool live = false;                           // the countdown redrawn in place, not a line a tick
+  SerialTrace* trace = nullptr;                // follows the link's operations, when there is one
+  std::function<bool()> interrupted;           // the run was asked to end; may be empty
+  std::int32_t language = platform::kEnglish;  // of what is printed (platform/words.h)
 };
 
 // Returns the status the wizard's attempt would end with had it gone no

@@ -27,6 +27,7 @@ class FakeSystemServices final : public platform::SystemServices {
   bool appends_fail = false;
   bool appends_locked = false;                // another program holds the file past the wait
   std::string port_advice;                    // for every port and error
+  std::string french_port_advice;             // asked in French; port_advice when empty
   std::vector<std::uint32_t> advised_errors;  // the error of each request, in order
 
   std::map<std::string, platform::PortDetails> port_details;  // by COM name; else the map's name
@@ -52,9 +53,11 @@ class FakeSystemServices final : public platform::SystemServices {
   }
   void OpenUrl(const std::string& url) override { opened_urls.push_back(url); }
   std::string UserDataDirectory() override { return data_directory; }
-  std::string PortAdvice(int /*port*/, std::uint32_t error) override {
+  using platform::SystemServices::PortAdvice;
+  std::string PortAdvice(int /*port*/, std::uint32_t error, std::int32_t language) override {
     advised_errors.push_back(error);
-    return port_advice;
+    return language == platform::kFrench && !french_port_advice.empty() ? french_port_advice
+                                                                        : port_advice;
   }
   platform::PortDetails DescribePort(const platform::SerialPortMapValue& value) override {
     const auto found = port_details.find(value.data);

@@ -67,9 +67,9 @@ struct TerminalRun : SimulatedMachine {
     forms::TerminalBackend backend(clock, out, options, wait, &driver);
     if (std::ostream* text_output = backend.TextOutput()) driver.SetNotices(*text_output);
     if (history) {
-      RunProgram(backend, services, update, language, {&driver, &recorder});
+      RunProgram(backend, services, update, language, {&driver, &recorder}, nullptr, &driver);
     } else {
-      RunProgram(backend, services, update, language, {&driver});
+      RunProgram(backend, services, update, language, {&driver}, nullptr, &driver);
     }
     close(fds[0]);
     return written ? driver.ExitStatus() : -1;

@@ -10,11 +10,17 @@ std::string FailureLine(const AttemptEnd& end) {
   return Describe(end.operation) + ": " + DescribeResult(end.link_result);
 }
 
-std::string MismatchLine(const VerifyMismatch& mismatch) {
-  char text[64];
-  std::snprintf(text, sizeof text, "data byte %d: wrote 0x%02X, read 0x%02X", mismatch.address,
-                static_cast<unsigned>(mismatch.expected), static_cast<unsigned>(mismatch.read));
-  return text;
+std::string MismatchLine(const VerifyMismatch& mismatch, std::int32_t language) {
+  static constexpr platform::WordPair kMismatch = {"octet de données %s : écrit %s, lu %s",
+                                                   "data byte %s: wrote %s, read %s"};
+  const auto hex = [](std::int32_t byte) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(byte));
+    return std::string(text);
+  };
+  return platform::Fill(
+      kMismatch, language,
+      {std::to_string(mismatch.address), hex(mismatch.expected), hex(mismatch.read)});
 }
 
 std::string AttemptWords(const AttemptEnd& end) {
@@ -36,14 +42,23 @@ bool LeftPartialImage(const AttemptEnd& end) {
   return end.outcome == Outcome::CutShort && end.loader_state == kLoaderProgramming;
 }
 
-std::string PartialImageLine(const AttemptEnd& end) {
+std::string PartialImageLine(const AttemptEnd& end, std::int32_t language) {
+  static constexpr platform::WordPair kPartialImage = {
+      "La mise à jour a été interrompue pendant la programmation : le %s contient maintenant une "
+      "image partielle et doit être mis à jour de nouveau%s",
+      "The update was cut short during programming: the %s now holds a partial image and must be "
+      "updated again%s"};
+  static constexpr platform::WordPair kRunAgain = {" : relancez la mise à jour.",
+                                                   ": run the update again."};
+  static constexpr platform::WordPair kRunReinstall = {
+      " : relancez la mise à jour avec --reinstall, car l'appareil peut encore indiquer la "
+      "version 3.5.",
+      ": run the update again with --reinstall, as the device may still read version 3.5."};
   const DeviceReading& before = end.device;
   const bool read_this_version =
       before.version_major == static_cast<std::uint32_t>(kInstalledMajor) &&
       before.version_minor == static_cast<std::uint32_t>(kInstalledMinor);
-  return std::string("The update was cut short during programming: the ") + CP04::DeviceName() +
-         " now holds a partial image and must be updated again" +
-         (read_this_version ? ": run the update again with --reinstall, as the device may still "
-                              "read version 3.5."
-                            : ": run the update again.");
+  return platform::Fill(
+      kPartialImage, language,
+      {CP04::DeviceName(), platform::In(read_this_version ? kRunReinstall : kRunAgain, language)});
 }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/words.h"
 #include "update/outcome.h"
 
 // "WriteProgramWord, row 4: no reply within the time-outs (100002)": what
@@ -15,8 +16,9 @@
 std::string FailureLine(const AttemptEnd& end);
 
 // "data byte 18: wrote 0x34, read 0x56": where --verify found the device
-// holding another value than written.
-std::string MismatchLine(const VerifyMismatch& mismatch);
+// holding another value than written; in language (platform/words.h).
+std::string MismatchLine(const VerifyMismatch& mismatch,
+                         std::int32_t language = platform::kEnglish);
 
 // "updated", "refused: ...", "transmission failure: WriteProgramWord, row 4: ...",
 // "verify failed: data byte 18: ...".
@@ -30,5 +32,5 @@ std::string SerialNumberText(const std::optional<std::uint32_t>& serial);
 bool LeftPartialImage(const AttemptEnd& end);
 // What to tell the user then, with what to run next: a plain run when the
 // device read an older version, --reinstall when it already read this one
-// (a plain run would refuse it as already updated).
-std::string PartialImageLine(const AttemptEnd& end);
+// (a plain run would refuse it as already updated). In language.
+std::string PartialImageLine(const AttemptEnd& end, std::int32_t language = platform::kEnglish);

@@ -78,6 +78,11 @@ struct AttemptEnd {
     return outcome == Outcome::PowerOnTimeout && link_result != kLinkOk &&
            link_result != kLinkNoReply;
   }
+  // The error the system is asked for advice on (SystemServices::PortAdvice):
+  // the port's when it would not open, 0 when it opened.
+  std::uint32_t AdviceError() const {
+    return PortRefused() ? static_cast<std::uint32_t>(link_result) : 0u;
+  }
 };
 
 // The attempt's record for its first line: where it listens.

@@ -85,8 +85,7 @@ Pace UpdateEngine::Finish(AttemptEnd end) {
   end.data_bytes_verified = data_bytes_verified_;
   if (end.outcome == Outcome::PowerOnTimeout && plan_.port_advice) {
     // A port that opened may still be read by another program: the system is asked then too.
-    end.port_advice = plan_.port_advice(
-        port_, end.PortRefused() ? static_cast<std::uint32_t>(end.link_result) : 0u);
+    end.port_advice = plan_.port_advice(port_, end.AdviceError());
   }
   ending_ = end;
   // A cut-short attempt's link is its driver's to end; an updated device's,
@@ -325,8 +324,10 @@ AttemptEnd UpdateEngine::Stamp() {
           .mismatch = VerifyMismatch{
               .address = address, .expected = expected, .read = static_cast<std::int32_t>(read)}};
     };
-    if (minor != kInstalledMinor) return differs(loader::kVersionMinorAddress, kInstalledMinor, minor);
-    if (major != kInstalledMajor) return differs(loader::kVersionMajorAddress, kInstalledMajor, major);
+    if (minor != kInstalledMinor)
+      return differs(loader::kVersionMinorAddress, kInstalledMinor, minor);
+    if (major != kInstalledMajor)
+      return differs(loader::kVersionMajorAddress, kInstalledMajor, major);
     after = VersionAfter{.major = major, .minor = minor, .read = true};
   }
   if (link_.EndProgramming() != kLinkOk) return LinkFailure();

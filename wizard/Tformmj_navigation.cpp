@@ -1,5 +1,6 @@
 // Moving between the steps, the language change and the About button.
 #include "about/Boiteapropos.h"
+#include "platform/words.h"
 #include "wizard/Tformmj.h"
 
 void TFormMj::ShowCurrentStep() {
@@ -83,17 +84,27 @@ void TFormMj::SetLanguage(std::int32_t language) {
   ShowCurrentStep();
 }
 
+void TFormMj::ChooseLanguage(std::int32_t language) {
+  if (language < 0 || language >= 2) return;
+  language_chosen_ = true;
+  SetLanguage(language);
+}
+
+std::int32_t TFormMj::WordsLanguage() const {
+  return language_chosen_ ? Language : platform::kEnglish;
+}
+
 void TFormMj::ListBoxSelectLangPortClick(forms::Component* /*sender*/) {
   const int selected = ListBoxSelectLangPort.ItemIndex();
   if (Step == step::kLanguage) {
-    SetLanguage(selected);
+    ChooseLanguage(selected);
   } else if (Step == step::kPort) {
     SelectedPort = PortNumberOf(selected >= 0 ? ListBoxSelectLangPort.Items()[selected] : "");
   }
 }
 
 void TFormMj::ComboBoxLangueSelSelect(forms::Component* /*sender*/) {
-  SetLanguage(ComboBoxLangueSel.ItemIndex());
+  ChooseLanguage(ComboBoxLangueSel.ItemIndex());
 }
 
 void TFormMj::ButtonAProposClick(forms::Component* /*sender*/) {

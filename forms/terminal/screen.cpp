@@ -233,7 +233,9 @@ Screen ComposeDialog(const DialogRequest& request) {
   return screen;
 }
 
-std::string ProgressLine(const ProgressBar& bar, std::optional<std::uint32_t> left_ms) {
+std::string ProgressLine(const ProgressBar& bar, std::optional<std::uint32_t> left_ms,
+                         std::int32_t language) {
+  static constexpr platform::WordPair kTimeLeft = {"reste %s", "%s left"};
   const int span = bar.Max() - bar.Min();
   const int done = span > 0 ? bar.Position() - bar.Min() : 0;
   const int filled = span > 0 ? done * kBarWidth / span : 0;
@@ -247,8 +249,9 @@ std::string ProgressLine(const ProgressBar& bar, std::optional<std::uint32_t> le
   if (left_ms) {
     const std::uint32_t seconds = (*left_ms + 999) / 1000;
     const std::uint32_t rest = seconds % 60;
-    line += "  " + std::to_string(seconds / 60) + ":" + (rest < 10 ? "0" : "") +
-            std::to_string(rest) + " left";
+    line += "  " + platform::Fill(kTimeLeft, language,
+                                  {std::to_string(seconds / 60) + ":" + (rest < 10 ? "0" : "") +
+                                   std::to_string(rest)});
   }
   return line;
 }

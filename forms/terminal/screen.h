@@ -14,6 +14,7 @@
 #include "forms/list_box.h"
 #include "forms/message_dlg.h"
 #include "forms/progress_bar.h"
+#include "platform/words.h"
 
 namespace forms {
 
@@ -46,8 +47,10 @@ Screen ComposeForm(Form& form, int width, bool styled);
 // Enter presses the first button, as the system's message box does.
 Screen ComposeDialog(const DialogRequest& request);
 
-// "[#####.....]  50 %  -0:21": the bar, the percentage and, when known, the time left.
-std::string ProgressLine(const ProgressBar& bar, std::optional<std::uint32_t> left_ms);
+// "[#####.....]  50 %  0:21 left": the bar, the percentage and, when known,
+// the time left, in language (platform/words.h).
+std::string ProgressLine(const ProgressBar& bar, std::optional<std::uint32_t> left_ms,
+                         std::int32_t language = platform::kEnglish);
 
 // Number of characters a UTF-8 text shows.
 std::size_t DisplayWidth(const std::string& utf8);

@@ -348,7 +348,10 @@ void TerminalBackend::ShowProgress(const ProgressBar& bar) {
     left = static_cast<std::uint32_t>(per_step *
                                       static_cast<std::uint32_t>(bar.Max() - bar.Position()));
   }
-  const std::string line = ProgressLine(bar, left);
+  const Form* form = bar.Owner();
+  const std::string line = ProgressLine(
+      bar, left,
+      driver_ != nullptr && form != nullptr ? driver_->WordsLanguage(*form) : platform::kEnglish);
   if (options_.live_output) {
     out_ << kClearLine << line << std::flush;
     progress_open_ = true;

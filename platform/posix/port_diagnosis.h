@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/posix/com_names.h"
+#include "platform/words.h"
 
 namespace platform::posix {
 
@@ -27,7 +28,8 @@ struct DiagnosisRoots {
 // For COM port n: error is the system's code (kErrorFileNotFound,
 // kErrorAccessDenied, ...) when it could not be opened, 0 when it opened but
 // the device never answered. A line each, without the last line end; empty
-// when nothing is known.
-std::string DiagnosePort(int n, std::uint32_t error, const DiagnosisRoots& roots);
+// when nothing is known. In language (kFrench, kEnglish: platform/words.h).
+std::string DiagnosePort(int n, std::uint32_t error, const DiagnosisRoots& roots,
+                         std::int32_t language = kEnglish);
 
 }  // namespace platform::posix

@@ -169,8 +169,8 @@ AppendResult PosixSystemServices::AppendToFile(const std::string& path, const st
                                                                  : AppendResult::Failed;
 }
 
-std::string PosixSystemServices::PortAdvice(int port, std::uint32_t error) {
-  return DiagnosePort(port, error, DiagnosisRoots{Roots()});
+std::string PosixSystemServices::PortAdvice(int port, std::uint32_t error, std::int32_t language) {
+  return DiagnosePort(port, error, DiagnosisRoots{Roots()}, language);
 }
 
 PortDetails PosixSystemServices::DescribePort(const SerialPortMapValue& value) {

@@ -42,7 +42,8 @@ class PosixSystemServices final : public SystemServices {
   AppendResult AppendToFile(const std::string& path, const std::string& text,
                             const std::string& head) override;
   // As port_diagnosis.h tells, on the machine's /dev, /sys and /proc.
-  std::string PortAdvice(int port, std::uint32_t error) override;
+  using SystemServices::PortAdvice;
+  std::string PortAdvice(int port, std::uint32_t error, std::int32_t language) override;
   // As port_details_linux.h tells.
   PortDetails DescribePort(const SerialPortMapValue& value) override;
   // As com_names.h names the device.

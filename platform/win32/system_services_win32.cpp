@@ -135,9 +135,10 @@ AppendResult Win32SystemServices::AppendToFile(const std::string& path, const st
   return ::CloseHandle(file) != 0 && ok ? AppendResult::Written : AppendResult::Failed;
 }
 
-std::string Win32SystemServices::PortAdvice(int port, std::uint32_t error) {
+std::string Win32SystemServices::PortAdvice(int port, std::uint32_t error, std::int32_t language) {
   RegistrySerialPortMap map(port_map_root_, port_map_subkey_);
-  return AdapterAdvice(port, error, map.Read().value_or(std::vector<SerialPortMapValue>{}));
+  return AdapterAdvice(port, error, map.Read().value_or(std::vector<SerialPortMapValue>{}),
+                       language);
 }
 
 PortDetails Win32SystemServices::DescribePort(const SerialPortMapValue& value) {

@@ -35,7 +35,8 @@ class Win32SystemServices final : public SystemServices {
   AppendResult AppendToFile(const std::string& path, const std::string& text,
                             const std::string& head) override;
   // As adapter_advice.h tells, from the port map as it is now.
-  std::string PortAdvice(int port, std::uint32_t error) override;
+  using SystemServices::PortAdvice;
+  std::string PortAdvice(int port, std::uint32_t error, std::int32_t language) override;
   // The map's device object name, with the ids of the USB device whose port it is.
   PortDetails DescribePort(const SerialPortMapValue& value) override;
 

@@ -131,4 +131,20 @@ TEST(ReadLanguageSetting, FileThatCannotBeOpenedIsReported) {
   }
 }
 
+// A language counts as chosen only when the file gives an integer for it.
+TEST(ReadLanguageSetting, ChoiceOnlyWhereTheFileGivesOne) {
+  const struct {
+    const char* contents;  // nullptr: no file
+    std::optional<int> choice;
+  } cases[] = {
+      {nullptr, std::nullopt},      {"Langue=0;", 0},          {"Langue=1;", 1}, {"Langue=7;", 7},
+      {"Langue=fr;", std::nullopt}, {"Langue=;", std::nullopt}};
+  for (const auto& c : cases) {
+    FakeSystem system;
+    if (c.contents != nullptr) system.files[kSettingsPath] = c.contents;
+    EXPECT_EQ(ReadLanguageChoice(system), c.choice) << (c.contents ? c.contents : "no file");
+    EXPECT_EQ(ReadLanguageSetting(system), c.choice.value_or(0));
+  }
+}
+
 }  // namespace

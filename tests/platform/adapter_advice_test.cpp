@@ -46,4 +46,38 @@ TEST(AdapterAdviceTest, NamesTheDriverToInstallOrTheCauseOfARefusal) {
   }
 }
 
+TEST(AdapterAdviceTest, InFrenchWhenAskedInFrench) {
+  const std::vector<SerialPortMapValue> none;
+  const std::vector<SerialPortMapValue> without_adapter{{"\\Device\\Serial0", "COM1"},
+                                                        {"\\Device\\VCP0", "COM5"}};
+  const std::vector<SerialPortMapValue> with_adapter{{"\\Device\\Silabser0", "COM4"}};
+  const std::string driver =
+      "branchez-le ; si aucun port COM n'apparaît pour lui (Gestionnaire de périphériques, Ports "
+      "(COM et LPT)), installez son pilote, le pilote CP210x USB to UART Bridge, puis "
+      "rebranchez-le";
+  const struct {
+    const char* label;
+    std::uint32_t error;
+    const std::vector<SerialPortMapValue>& ports;
+    std::string expected;
+  } cases[] = {
+      {"no port at all", platform::kErrorFileNotFound, none,
+       "Aucun port série sur cet ordinateur : l'adaptateur USB du fabricant manque : " + driver},
+      {"no adapter", platform::kErrorFileNotFound, without_adapter,
+       "L'adaptateur USB du fabricant n'est pas parmi les ports série (COM1, COM5) : " + driver},
+      {"adapter elsewhere", platform::kErrorFileNotFound, with_adapter,
+       "COM9 n'existe pas ; l'adaptateur USB du fabricant est COM4"},
+      {"access denied", platform::kErrorAccessDenied, with_adapter,
+       "COM9 est utilisé par un autre programme, ou ce compte ne peut pas l'ouvrir : fermez le "
+       "programme qui l'a ouvert (un terminal, un autre outil de mise à jour), puis réessayez"},
+      {"sharing violation", platform::kErrorSharingViolation, with_adapter,
+       "COM9 est utilisé par un autre programme : fermez-le, puis réessayez"},
+      {"opened, silent", 0, none, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(platform::AdapterAdvice(9, c.error, c.ports, platform::kFrench), c.expected)
+        << c.label;
+  }
+}
+
 }  // namespace

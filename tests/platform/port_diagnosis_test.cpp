@@ -100,6 +100,47 @@ TEST_F(PortDiagnosisTest, NamesTheProgramsThatHaveThePortOpenWithTheirFix) {
   }
 }
 
+// Asked in French, each kind of advice is French; the commands to type stay as typed.
+TEST_F(PortDiagnosisTest, InFrenchWhenAskedInFrench) {
+  const fs::path device = AddDevice();
+  const std::string path = device.string();
+  const std::string modem_manager =
+      "il essaie chaque nouveau port série comme un modem. Arrêtez-le avec \"sudo systemctl stop "
+      "ModemManager\" et rebranchez l'adaptateur (la règle udev du paquet le tient à l'écart de "
+      "l'adaptateur du fabricant)";
+  const std::string brltty =
+      "il prend les adaptateurs série USB pour des afficheurs braille. Sans afficheur braille, "
+      "supprimez-le avec \"sudo apt remove brltty\" et rebranchez l'adaptateur";
+  const struct {
+    const char* label;
+    const char* holder;  // nullptr: nobody
+    bool missing;        // the device is not there
+    std::uint32_t error;
+    std::string expected;
+  } cases[] = {
+      {"a known taker", "ModemManager", false, kErrorAccessDenied,
+       "ModemManager (pid 812) a " + path + " ouvert : " + modem_manager},
+      {"another program", "minicom", false, kErrorAccessDenied,
+       "minicom (pid 812) a " + path + " ouvert : fermez-le, puis réessayez"},
+      {"a taker of an opened port", "ModemManager", false, 0,
+       "ModemManager (pid 812) a aussi " + path +
+           " ouvert et peut prendre les réponses de l'appareil : " + modem_manager},
+      {"nobody seen", nullptr, false, kErrorAccessDenied,
+       path + " est utilisé par un autre programme, ou par une autre copie de celui-ci"},
+      {"missing while brltty runs", "brltty", true, kErrorFileNotFound,
+       "brltty (pid 812) est en cours d'exécution, et " + brltty},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    fs::remove_all(dir_ / "proc");
+    fs::create_directories(dir_ / "proc");
+    if (c.holder != nullptr) AddProcess(812, c.holder, c.missing ? dir_ : device);
+    if (c.missing) fs::remove(device);
+    EXPECT_EQ(platform::posix::DiagnosePort(kCom, c.error, roots_, platform::kFrench), c.expected);
+    if (c.missing) AddDevice();
+  }
+}
+
 // brltty takes some adapters away altogether: their tty never appears.
 TEST_F(PortDiagnosisTest, AMissingPortNamesBrlttyWhenItRuns) {
   EXPECT_EQ(platform::posix::DiagnosePort(kCom, kErrorFileNotFound, roots_), "");
@@ -124,14 +165,24 @@ TEST_F(PortDiagnosisTest, ARefusedPortOffersOnlyAGroupThatMayReadAndWriteIt) {
     gid_t group;
     mode_t mode;
     std::string expected;
+    std::string french;
   } cases[] = {
-      {"dialout rw", dialout_gid, 0660, join},
-      {"root rw", 0, 0660, "(owner root, group root, mode 0660) lets no group read and write it"},
+      {"dialout rw", dialout_gid, 0660, join,
+       device.string() +
+           " peut être ouvert par le groupe dialout : rejoignez-le avec \"sudo usermod -aG "
+           "dialout $USER\", puis déconnectez-vous et reconnectez-vous"},
+      {"root rw", 0, 0660, "(owner root, group root, mode 0660) lets no group read and write it",
+       "(propriétaire root, groupe root, mode 0660) ne laisse aucun groupe le lire et l'écrire"},
       {"dialout write only (a pty)", dialout_gid, 0620,
        "(owner root, group dialout, mode 0620) lets no group read and write it: use it as root, "
-       "or have an administrator give it to a group such as dialout with mode 0660"},
-      {"dialout read only", dialout_gid, 0640, "mode 0640) lets no group read and write it"},
-      {"open to all, so taken", dialout_gid, 0666, "is in use by another program"},
+       "or have an administrator give it to a group such as dialout with mode 0660",
+       "(propriétaire root, groupe dialout, mode 0620) ne laisse aucun groupe le lire et "
+       "l'écrire : utilisez-le en tant que root, ou demandez à un administrateur de le donner à "
+       "un groupe tel que dialout avec le mode 0660 (une règle udev)"},
+      {"dialout read only", dialout_gid, 0640, "mode 0640) lets no group read and write it",
+       "mode 0640) ne laisse aucun groupe"},
+      {"open to all, so taken", dialout_gid, 0666, "is in use by another program",
+       "est utilisé par un autre programme"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -144,7 +195,9 @@ TEST_F(PortDiagnosisTest, ARefusedPortOffersOnlyAGroupThatMayReadAndWriteIt) {
     if (child == 0) {
       ::close(fds[0]);
       if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(1);
-      const std::string advice = platform::posix::DiagnosePort(kCom, kErrorAccessDenied, roots_);
+      const std::string advice =
+          platform::posix::DiagnosePort(kCom, kErrorAccessDenied, roots_) + "\n" +
+          platform::posix::DiagnosePort(kCom, kErrorAccessDenied, roots_, platform::kFrench);
       ::_exit(::write(fds[1], advice.data(), advice.size()) == static_cast<ssize_t>(advice.size())
                   ? 0
                   : 1);
@@ -159,6 +212,7 @@ TEST_F(PortDiagnosisTest, ARefusedPortOffersOnlyAGroupThatMayReadAndWriteIt) {
     ::waitpid(child, &status, 0);
     ASSERT_EQ(status, 0);
     EXPECT_TRUE(Contains(advice, c.expected)) << advice;
+    EXPECT_TRUE(Contains(advice, c.french)) << advice;
     if (c.group != dialout_gid || c.mode != 0660) {
       EXPECT_FALSE(Contains(advice, "usermod")) << advice;
     }

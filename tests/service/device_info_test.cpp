@@ -19,12 +19,14 @@ namespace {
 struct InfoRun : kst_test::SimulatedMachine {
   std::ostringstream out;
   std::function<bool()> interrupted;
+  std::int32_t language = platform::kEnglish;
 
   int Run(bool reinstall = false, int port = kAdapterCom) {
     DeviceInfoOptions options;
     options.update.port = port;
     options.update.reinstall = reinstall;
     options.interrupted = interrupted;
+    options.language = language;
     return ShowDeviceInfo(services, options, out);
   }
 };
@@ -175,6 +177,85 @@ TEST(DeviceInfoTest, FailureNamesTheOperationAndAMissingPortIsNamed) {
         << port.out.str();
     EXPECT_FALSE(Contains(port.out.str(), "s left")) << port.out.str();
     EXPECT_EQ(port.system.advised_errors, std::vector<std::uint32_t>{c.error});
+  }
+}
+
+// In French, every line of its own words is French; the link's words (a
+// port's result) and the device's name stay as they are.
+TEST(DeviceInfoTest, InFrenchEveryKindOfLine) {
+  const struct {
+    const char* label;
+    std::function<void(InfoRun&)> setup;
+    int port;
+    int status;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"accepted",
+       [](InfoRun& run) { run.AddDeviceOnAdapter(); },
+       4,
+       kExitUpdated,
+       {"Modèle :               Satellite de la KST90 SII (chargeur P04)\n",
+        "Variante :             1\n", "Image :                A\n", "SHA-256 de l'image :   ",
+        "Numéro de série :      0412345678\n", "Version du logiciel :  3.4\n",
+        "Verdict :              l'assistant le mettrait à jour en version 3.5\n"}},
+      {"refused",
+       [](InfoRun& run) { run.AddDeviceOnAdapter({.version_minor = 5}); },
+       4,
+       kExitNotOlder,
+       {"Verdict :              l'assistant le refuserait : déjà à jour\n"}},
+      {"no image",
+       [](InfoRun& run) { run.AddDeviceOnAdapter({.variant = 5}); },
+       4,
+       kExitWrongVariant,
+       {"Image :                aucune pour cette variante\n",
+        "Verdict :              l'assistant le refuserait : mauvaise variante matérielle\n"}},
+      {"wrong device",
+       [](InfoRun& run) { run.AddDeviceOnAdapter({.identity = "P05"}); },
+       4,
+       kExitWrongDevice,
+       {"Modèle :               pas un Satellite de la KST90 SII (chargeur P05)\n",
+        "Verdict :              l'assistant le refuserait : ce n'est pas le bon appareil\n"}},
+      {"silent",
+       [](InfoRun& run) { run.AddDeviceOnAdapter().faults().silent = true; },
+       4,
+       kExitPowerOnTimeout,
+       {"Allumez le Satellite de la KST90 SII : il reste 42,8 s\n", "il reste 0,0 s\n",
+        "l'avis du système\n",
+        "Verdict :              l'appareil n'a pas répondu pendant l'attente de mise sous "
+        "tension\n"}},
+      {"port refused",
+       [](InfoRun& run) { run.AddDeviceOnAdapter(); },
+       9,
+       kExitPowerOnTimeout,
+       {"COM9: no such serial port (2)\nl'avis du système\n"
+        "Verdict :              le port n'a pas pu être ouvert\n"}},
+      {"transmission failure",
+       [](InfoRun& run) { run.AddDeviceOnAdapter().faults().silent_after_bytes = 20; },
+       4,
+       kExitTransmissionFailure,
+       {"Verdict :              échec de transmission : "}},
+      {"interrupted",
+       [](InfoRun& run) {
+         sim::LoaderDevice& device = run.AddDeviceOnAdapter();
+         run.interrupted = [&device] { return device.BytesReceived() > 0; };
+       },
+       4,
+       kExitQuit,
+       {"Verdict :              interrompu avant la lecture complète de l'appareil\n"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    InfoRun run;
+    run.language = platform::kFrench;
+    run.system.port_advice = "the system's advice";
+    run.system.french_port_advice = "l'avis du système";
+    c.setup(run);
+    EXPECT_EQ(run.Run(false, c.port), c.status);
+    const std::string text = run.out.str();
+    for (const std::string& line : c.lines) EXPECT_TRUE(Contains(text, line)) << text;
+    for (const char* english : {"Switch", " left", "Model", "Variant:", "Serial number", "Firmware",
+                                "Verdict:", "wizard", "loader", "system's advice"})
+      EXPECT_FALSE(Contains(text, english)) << english << "\n" << text;
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 
@@ -51,6 +52,47 @@ TEST(OutcomeTableTest, AnAttemptIsToldInOneLineOfWords) {
       AttemptEnd{.outcome = Outcome::CutShort, .loader_state = kLoaderProgramming}));
   EXPECT_FALSE(LeftPartialImage(
       AttemptEnd{.outcome = Outcome::LinkFailure, .loader_state = kLoaderProgramming}));
+}
+
+// What a technician reads on standard error, in the run's language.
+TEST(OutcomeTableTest, PartialImageAndMismatchLinesInEitherLanguage) {
+  AttemptEnd older{.outcome = Outcome::CutShort, .loader_state = kLoaderProgramming};
+  older.device.version_major = 3u;
+  older.device.version_minor = 4u;
+  AttemptEnd this_version = older;
+  this_version.device.version_minor = 5u;
+  const VerifyMismatch mismatch{.address = 18, .expected = 0x34, .read = 0xCB};
+  const struct {
+    const char* label;
+    std::function<std::string(std::int32_t language)> line;
+    std::string english;
+    std::string french;
+  } cases[] = {
+      {"partial image, older version",
+       [&](auto language) { return PartialImageLine(older, language); },
+       "The update was cut short during programming: the Satellite de la KST90 SII now holds a "
+       "partial image and must be updated again: run the update again.",
+       "La mise à jour a été interrompue pendant la programmation : le Satellite de la KST90 SII "
+       "contient maintenant une image partielle et doit être mis à jour de nouveau : relancez la "
+       "mise à jour."},
+      {"partial image, this version",
+       [&](auto language) { return PartialImageLine(this_version, language); },
+       "The update was cut short during programming: the Satellite de la KST90 SII now holds a "
+       "partial image and must be updated again: run the update again with --reinstall, as the "
+       "device may still read version 3.5.",
+       "La mise à jour a été interrompue pendant la programmation : le Satellite de la KST90 SII "
+       "contient maintenant une image partielle et doit être mis à jour de nouveau : relancez la "
+       "mise à jour avec --reinstall, car l'appareil peut encore indiquer la version 3.5."},
+      {"mismatch", [&](auto language) { return MismatchLine(mismatch, language); },
+       "data byte 18: wrote 0x34, read 0xCB", "octet de données 18 : écrit 0x34, lu 0xCB"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(c.line(platform::kEnglish), c.english);
+    EXPECT_EQ(c.line(platform::kFrench), c.french);
+  }
+  // Without a language, as the history and a batch's lines have it.
+  EXPECT_EQ(PartialImageLine(older), cases[0].english);
 }
 
 }  // namespace

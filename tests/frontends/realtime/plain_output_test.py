@@ -17,6 +17,7 @@ import pty
 import re
 import select
 import shutil
+import signal
 import subprocess
 import sys
 import termios
@@ -112,6 +113,7 @@ class PlainOutputTest(unittest.TestCase):
                    KST90_WINDOWS_DIR=os.path.join(self.work, "no-windows"))
         program = subprocess.Popen([os.environ["KST_PROGRAM"]] + arguments, stdin=slave,
                                    stdout=slave, stderr=slave, env=env, start_new_session=True)
+        self.program = program  # for an action that signals it
         os.close(slave)
         output = b""
         pending = list(replies)
@@ -234,6 +236,53 @@ class PlainOutputTest(unittest.TestCase):
                 heads = [line.split(":")[0] for line in lines[len(left):]]
                 self.assertEqual(heads, ["Model", "Variant", "Image", "Image SHA-256",
                                          "Serial number", "Firmware version", "Verdict"], output)
+
+    # In French, the program's own words are French too: the terminal
+    # wizard's progress line and, interrupted during programming, the
+    # partial-image line on standard error; --info's countdown, fields and
+    # verdict. No English of theirs is left.
+    def test_french(self):
+        english = [" left", "The update was cut short", "could not be switched", "Switch the",
+                   "Model:", "Serial number", "Verdict:", "the wizard would"]
+        self.attach_devices("french")
+
+        def interrupt(_):
+            self.program.send_signal(signal.SIGINT)
+
+        status, output = self.run_on_terminal(
+            ["--plain", "--lang", "fr", "--port", PORTS[0]], "xterm",
+            replies=[("Etape n\u00b0 9 sur 10", lambda _: None), ("  reste ", interrupt)])
+        self.assertEqual(status, 1, output)
+        self.assertPlain(output)
+        self.assertRegex(output, r"(?m)^\[[#.]+\]\s+\d+ %  reste \d+:\d\d$")
+        self.assertIn("La mise \u00e0 jour a \u00e9t\u00e9 interrompue pendant la programmation : "
+                      "le Satellite de la KST90 SII contient maintenant une image partielle et "
+                      "doit \u00eatre mis \u00e0 jour de nouveau : relancez la mise \u00e0 jour.",
+                      output)
+        for words in english:
+            self.assertNotIn(words, output)
+
+        plug_in = self.unplugged_line(self.attach_devices("french-info"))
+
+        def later(_):
+            time.sleep(2)  # a few more ticks
+            plug_in()
+
+        status, output = self.run_on_terminal(["--plain", "--lang", "fr", "--info", "--port",
+                                               PORTS[0]], "xterm", replies=[(" s\n", later)])
+        self.assertEqual(status, 0, output)
+        left = re.findall(r"(?m)^Allumez le Satellite de la KST90 SII : il reste (\d+,\d) s$",
+                          output)
+        self.assertGreater(len(left), 1, output)
+        lines = output.splitlines()
+        heads = [line.split(" :")[0] for line in lines[len(left):]]
+        self.assertEqual(heads, ["Mod\u00e8le", "Variante", "Image", "SHA-256 de l'image",
+                                 "Num\u00e9ro de s\u00e9rie", "Version du logiciel", "Verdict"],
+                         output)
+        self.assertRegex(lines[-1],
+                         r"^Verdict :\s+l'assistant le mettrait \u00e0 jour en version 3.5$")
+        for words in english:
+            self.assertNotIn(words, output)
 
 
 if __name__ == "__main__":

@@ -129,4 +129,18 @@ TEST(ProgressLineTest, PercentOfTheRangeAndTimeLeft) {
             "[########################################] 100 %");
 }
 
+TEST(ProgressLineTest, TimeLeftInTheLanguageGiven) {
+  platform::VirtualClock clock;
+  forms::HeadlessBackend backend(clock);
+  forms::Application app(backend);
+  forms::Form form(app, "f");
+  forms::ProgressBar bar(&form, "bar");
+  bar.SetMax(100);
+  bar.SetPosition(44);
+  const std::string bar_text = "[#################.......................]  44 %";
+  EXPECT_EQ(forms::ProgressLine(bar, 61500, platform::kFrench), bar_text + "  reste 1:02");
+  EXPECT_EQ(forms::ProgressLine(bar, 61500, platform::kEnglish), bar_text + "  1:02 left");
+  EXPECT_EQ(forms::ProgressLine(bar, std::nullopt, platform::kFrench), bar_text);
+}
+
 }  // namespace
