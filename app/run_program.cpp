@@ -25,10 +25,8 @@ int RunProgram(forms::Backend& backend, platform::Services& services, const Upda
     if (trace != nullptr) trace->Follow(FormMj->Link);
     application.CreateForm(FormAPropos, services.system);
     if (driver != nullptr) driver->Follow(FormMj);
-    // Chosen only when the file gives a language: without one, the wizard
-    // stays in French and the program's own words in English.
-    if (const auto setting = ReadLanguageChoice(services.system)) FormMj->ChooseLanguage(*setting);
-    FormMj->ChooseLanguage(language);
+    FormMj->SetLanguage(ReadLanguageSetting(services.system));
+    FormMj->SetLanguage(language);
     application.Run();
   } catch (const std::exception& error) {
     application.ShowException(error.what());

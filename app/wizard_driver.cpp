@@ -28,7 +28,7 @@ constexpr platform::WordPair kVerify = {"Vérification : %s", "Verify: %s"};
 
 std::int32_t WizardDriver::WordsLanguage(const forms::Form& form) const {
   const auto* wizard = dynamic_cast<const TFormMj*>(&form);
-  return wizard != nullptr ? wizard->WordsLanguage() : platform::kEnglish;
+  return wizard != nullptr ? wizard->Language : platform::kEnglish;
 }
 
 bool WizardDriver::Act(forms::Form& form, forms::UserActions& user) {
@@ -56,7 +56,7 @@ bool WizardDriver::Act(forms::Form& form, forms::UserActions& user) {
       const std::uint32_t now = clock_.GetTickCount();
       if (!port_wait_start_) port_wait_start_ = now;
       if (now - *port_wait_start_ < kPortWaitMs) return false;
-      const std::int32_t language = wizard->WordsLanguage();
+      const std::int32_t language = wizard->Language;
       errors_ << platform::Fill(kNoSuchPort, language, {std::to_string(port_)}) << "\n";
       if (const std::string advice =
               system_.PortAdvice(port_, platform::kErrorFileNotFound, language);
@@ -95,7 +95,7 @@ void WizardDriver::Started(const AttemptStart& start) {
   attempt_port_ = start.port;
   // The language cannot change while an attempt works (steps 7 to 10), and
   // one cut short at the end of the run ends after the wizard has gone.
-  attempt_language_ = wizard_ != nullptr ? wizard_->WordsLanguage() : platform::kEnglish;
+  attempt_language_ = wizard_ != nullptr ? wizard_->Language : platform::kEnglish;
   status_ = kExitQuit;  // until the attempt ends: quitting now cuts it short
 }
 

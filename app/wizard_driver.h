@@ -8,7 +8,7 @@
 // failing operation after a transmission failure's box, what stood in the
 // way of a power-on wait, a line rate that could not be had, and a device
 // left with a partial image. It tells them in the language of the wizard's
-// own words (TFormMj::WordsLanguage), as it is at the time.
+// language (TFormMj::Language), as it is at the time.
 
 #include <cstdint>
 #include <optional>

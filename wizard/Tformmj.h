@@ -82,13 +82,6 @@ class TFormMj : public forms::Form, private UpdateListener {
   // Navigation.
   void NextStep();
   void SetLanguage(std::int32_t language);
-  // SetLanguage, the language then counting as chosen (the settings file,
-  // --lang, a click at the language step); a value but 0 or 1 is ignored.
-  void ChooseLanguage(std::int32_t language);
-  // The language of the program's own words about this run (the terminal's
-  // progress line, the notices on standard error), platform/words.h:
-  // Language once one was chosen, English until then, as they always were.
-  std::int32_t WordsLanguage() const;
   void ButtonSuivantClick(forms::Component* sender);
   void ButtonPrecedantClick(forms::Component* sender);
   void ButtonQuitterClick(forms::Component* sender);
@@ -149,8 +142,7 @@ class TFormMj : public forms::Form, private UpdateListener {
   platform::Clock& clock_;
   platform::SystemServices& system_;  // asked what stood in the way of a power-on wait
   const UpdateOptions options_;
-  UpdateEngine engine_;           // runs each attempt on Link
-  bool language_chosen_ = false;  // see ChooseLanguage
+  UpdateEngine engine_;  // runs each attempt on Link
 };
 
 // The wizard, as start-up created it.

@@ -1,6 +1,5 @@
 // Moving between the steps, the language change and the About button.
 #include "about/Boiteapropos.h"
-#include "platform/words.h"
 #include "wizard/Tformmj.h"
 
 void TFormMj::ShowCurrentStep() {
@@ -84,27 +83,17 @@ void TFormMj::SetLanguage(std::int32_t language) {
   ShowCurrentStep();
 }
 
-void TFormMj::ChooseLanguage(std::int32_t language) {
-  if (language < 0 || language >= 2) return;
-  language_chosen_ = true;
-  SetLanguage(language);
-}
-
-std::int32_t TFormMj::WordsLanguage() const {
-  return language_chosen_ ? Language : platform::kEnglish;
-}
-
 void TFormMj::ListBoxSelectLangPortClick(forms::Component* /*sender*/) {
   const int selected = ListBoxSelectLangPort.ItemIndex();
   if (Step == step::kLanguage) {
-    ChooseLanguage(selected);
+    SetLanguage(selected);
   } else if (Step == step::kPort) {
     SelectedPort = PortNumberOf(selected >= 0 ? ListBoxSelectLangPort.Items()[selected] : "");
   }
 }
 
 void TFormMj::ComboBoxLangueSelSelect(forms::Component* /*sender*/) {
-  ChooseLanguage(ComboBoxLangueSel.ItemIndex());
+  SetLanguage(ComboBoxLangueSel.ItemIndex());
 }
 
 void TFormMj::ButtonAProposClick(forms::Component* /*sender*/) {

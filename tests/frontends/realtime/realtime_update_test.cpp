@@ -271,7 +271,7 @@ TEST_F(RealTimeTest, ADataByteStoredOtherwiseIsAcknowledged) {
 // now holds part of the image, and the attempt is in the history as cut short.
 TEST_F(RealTimeTest, SignalWhileProgrammingSaysTheImageIsPartial) {
   auto device = StartDevice(12, {});
-  auto run = StartProgram({"--port", "COM12", "--yes"});
+  auto run = StartProgram({"--port", "COM12", "--lang", "en", "--yes"});
   ASSERT_TRUE(run->WaitForOutput("]  10 %", 60s)) << run->Output();
   run->Signal(SIGTERM);
   EXPECT_EQ(run->Wait(20s), kExitQuit) << run->Output();

@@ -104,7 +104,8 @@ TEST_F(StartUpTest, TraceThatMustNotBeWrittenIsRefusedAndNothingIsLost) {
 // the file is kept, the run's own appended after it.
 TEST_F(StartUpTest, TraceIsAppendedToNotReplaced) {
   std::ofstream(Path("trace")) << "earlier run\n";
-  const auto [status, output] = Run({"--port=COM200", "--yes", "--trace", Path("trace")});
+  const auto [status, output] =
+      Run({"--port=COM200", "--lang", "en", "--yes", "--trace", Path("trace")});
   EXPECT_EQ(status, kExitStartUpError) << output;
   EXPECT_NE(output.find("COM200: no such serial port"), std::string::npos) << output;
   EXPECT_EQ(ReadFile(Path("trace")).rfind("earlier run\n", 0), 0U);

@@ -13,8 +13,9 @@ namespace {
 using kst_test::Count;
 using kst_test::TerminalRun;
 
+// In the wizard's language, French until another is chosen.
 constexpr const char* kNotice =
-    "The line could not be switched to 115200 baud: programming at 9600 baud.\n";
+    "La ligne n'a pas pu passer à 115200 bauds : programmation à 9600 bauds.\n";
 
 TEST(FastFallbackNoticeTest, OneLineWhenTheRateIsNotHadNoneWhenItIs) {
   const struct {

@@ -1,6 +1,6 @@
 // The program's own words on the terminal and standard error follow the
-// language the run was given (--lang, the settings file, a click at the
-// language step), as it is at the time; nothing chosen, they stay English.
+// wizard's language as it is at the time: French until --lang, the settings
+// file or a click at the language step says otherwise.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,7 +16,7 @@ using kst_test::TerminalRun;
 
 constexpr const char* kSettingsPath = "C:\\WINDOWS\\ZerbiumV1.CFG";
 
-TEST(FrenchWordsTest, ProgressLineAndNoticeFollowTheLanguageChosen) {
+TEST(FrenchWordsTest, ProgressLineAndNoticeFollowTheWizardsLanguage) {
   const struct {
     const char* label;
     std::int32_t language;  // --lang
@@ -24,7 +24,7 @@ TEST(FrenchWordsTest, ProgressLineAndNoticeFollowTheLanguageChosen) {
     const char* script;     // "" : --port 4 --no
     bool french;
   } cases[] = {
-      {"nothing chosen", -1, nullptr, "", false},
+      {"nothing chosen", -1, nullptr, "", true},
       {"--lang fr", 0, nullptr, "", true},
       {"settings file in French", -1, "Langue=0;", "", true},
       {"--lang en over a French settings file", 1, "Langue=0;", "", false},

@@ -200,6 +200,7 @@ TEST(HistoryRunTest, PortThatWillNotOpenIsNamedAtOnce) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     TerminalRun run;
+    run.language = 1;  // English, the history's language: the advice is asked once
     run.system.data_directory = kDataFolder;
     run.system.port_advice = "the system's advice\nand how to mend it";
     run.history = true;

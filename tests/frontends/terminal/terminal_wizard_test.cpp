@@ -303,11 +303,13 @@ TEST(TerminalInputTest, ErrorBoxOfTheStartUpEndsAsStartUpError) {
 
 TEST(TerminalInputTest, PortThatNeverShowsUpEndsAsStartUpError) {
   TerminalRun run;
+  run.language = 1;  // the wizard's words in English, as the system's advice below
   run.update.port = 7;
   EXPECT_EQ(run.Run(""), kExitStartUpError);
   EXPECT_EQ(run.errors.str(), "COM7: no such serial port\n");
   // With what the system can tell of it (on Windows, the adapter's driver).
   TerminalRun advised;
+  advised.language = 1;
   advised.update.port = 7;
   advised.system.port_advice = "install the adapter's driver";
   EXPECT_EQ(advised.Run(""), kExitStartUpError);
