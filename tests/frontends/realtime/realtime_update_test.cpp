@@ -157,7 +157,7 @@ TEST_F(RealTimeTest, FastThroughAnAdapterThatKeeps9600FallsBackAndUpdates) {
   const std::string sanitizer_before = sanitizer != nullptr ? sanitizer : "";
   setenv("ASAN_OPTIONS", (sanitizer_before + ":verify_asan_link_order=0").c_str(), 1);
   setenv("LD_PRELOAD", KST_RATE_KEEPING_SHIM, 1);
-  auto run = StartProgram({"--port", "COM10", "--yes", "--fast"});
+  auto run = StartProgram({"--port", "COM10", "--lang", "en", "--yes", "--fast"});
   unsetenv("LD_PRELOAD");
   if (sanitizer != nullptr) {
     setenv("ASAN_OPTIONS", sanitizer_before.c_str(), 1);
