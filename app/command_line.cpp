@@ -242,8 +242,10 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, bool terminal) {
       }
     } else if (word == "--fast") {
       result.update.programming_rate = kFastRate;
+      result.update.whole_commands = true;
     } else if (word == "--baud") {
       result.update.programming_rate = LoaderRate(text);
+      result.update.whole_commands = true;
       if (result.update.programming_rate == 0)
         result.error = "--baud takes one of the loader's rates";
     } else if (word == "--port") {

@@ -159,14 +159,13 @@ void ServePort(Shift& shift, int port, StationLine line) {
   UpdateOptions options = settings.options;
   options.port = port;
   options.end_wait_on_port_failure = true;  // a port that is gone is told at once, then tried again
+  options.whole_commands = true;            // many ports on one computer: a write per command
   std::ostringstream port_errors;
   HistoryRecorder recorder(line.clock, shift.system, port_errors, options.reinstall);
   recorder.SetRecording(settings.record_history);
   UnitFilter history(recorder, shift.lock);
   PortListener listener(port, line.clock, shift);
   CP04 link(line.serial, line.clock);
-  // Many ports on one computer: a system call per command, not per byte.
-  link.SetCommandWrites(CommandWrites::Whole);
   UpdateEngine engine(link, line.clock, options,
                       EnginePlan{.wait_without_limit = true,
                                  .port_advice = [&](std::int32_t com, std::uint32_t error) {

@@ -43,6 +43,8 @@ Pace UpdateEngine::BeginAttempt(std::int32_t port) {
   first_refusal_.reset();
   ending_.reset();
   link_.SetPort(port);
+  link_.SetCommandWrites(options_.whole_commands ? CommandWrites::Whole
+                                                 : CommandWrites::ByteByByte);
   Tell([&](UpdateListener& l) { l.Started(AttemptStart{.port = port}); });
   if (Verdict refused = OpenPort()) return Finish(*refused);
   return Pace{.next_ms = kPowerOnTickMs};

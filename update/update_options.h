@@ -16,4 +16,8 @@ struct UpdateOptions {
   // A port that cannot be opened ends the power-on wait at once, for the
   // front ends that can name the cause; the window waits, as it always has.
   bool end_wait_on_port_failure = false;
+  // Each command with its arguments in one write (link/Com_p04.h): asked
+  // with a faster rate, where a write per byte costs more than the line,
+  // and by the station; the documented rate keeps a write per byte.
+  bool whole_commands = false;
 };

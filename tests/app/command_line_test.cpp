@@ -55,9 +55,12 @@ TEST(CommandLineTest, OptionsTakeTheirValues) {
     const CommandLine parsed = Parse(r.words);
     EXPECT_TRUE(parsed.error.empty()) << parsed.error;
     EXPECT_EQ(parsed.update.programming_rate, r.rate) << r.words[0];
+    // A faster rate sends each command whole; the documented one a byte a write.
+    EXPECT_TRUE(parsed.update.whole_commands) << r.words[0];
     EXPECT_FALSE(parsed.front_end.terminal);
   }
   EXPECT_EQ(none.update.programming_rate, 0);
+  EXPECT_FALSE(none.update.whole_commands);
   // The read-back goes with an update only.
   EXPECT_FALSE(none.update.verify);
   const char* const verify[] = {"--verify", "--port", "COM4", nullptr};

@@ -297,17 +297,16 @@ TEST(UpdateEngineTest, VerifyReadsBackWhatWasWrittenBeforeAndAfterTheStamp) {
   }
 }
 
-// A command with its arguments in one write, as the station asks: the same
-// bytes both ways and in the same order as a write per byte, at both rates
-// and through the read-back, in a fraction of the writes (a program word is
-// one write instead of nine).
+// A command with its arguments in one write, as a faster rate and the
+// station ask: the same bytes both ways and in the same order as a write per
+// byte, at both rates and through the read-back, in a fraction of the writes
+// (a program word is one write instead of nine).
 TEST(UpdateEngineTest, WholeCommandsPutTheSameBytesOnTheLineInFewerWrites) {
   for (const std::int32_t rate : {0, 115200}) {
     SCOPED_TRACE(rate);
-    const UpdateOptions options{.programming_rate = rate, .verify = true};
-    EngineRun by_byte(options);
-    EngineRun whole(options);
-    whole.link.SetCommandWrites(CommandWrites::Whole);
+    EngineRun by_byte(UpdateOptions{.programming_rate = rate, .verify = true});
+    EngineRun whole(
+        UpdateOptions{.programming_rate = rate, .verify = true, .whole_commands = true});
     by_byte.Drive();
     whole.Drive();
     ASSERT_EQ(whole.heard.endings, std::vector<Outcome>{Outcome::Updated});

@@ -113,6 +113,7 @@ TEST(ComposeDialogTest, TextLinesWithoutCarriageReturnsAndFirstButtonForEnter) {
   EXPECT_EQ(screen.buttons[1].result, ModalResult::No);
 }
 
+// The time left in the language given: English unless told.
 TEST(ProgressLineTest, PercentOfTheRangeAndTimeLeft) {
   platform::VirtualClock clock;
   forms::HeadlessBackend backend(clock);
@@ -122,25 +123,14 @@ TEST(ProgressLineTest, PercentOfTheRangeAndTimeLeft) {
   bar.SetMin(20);
   bar.SetMax(60);
   bar.SetPosition(30);
-  EXPECT_EQ(forms::ProgressLine(bar, 61500),
-            "[##########..............................]  25 %  1:02 left");
+  const std::string bar_text = "[##########..............................]  25 %";
+  EXPECT_EQ(forms::ProgressLine(bar, 61500), bar_text + "  1:02 left");
+  EXPECT_EQ(forms::ProgressLine(bar, 61500, platform::kEnglish), bar_text + "  1:02 left");
+  EXPECT_EQ(forms::ProgressLine(bar, 61500, platform::kFrench), bar_text + "  reste 1:02");
+  EXPECT_EQ(forms::ProgressLine(bar, std::nullopt, platform::kFrench), bar_text);
   bar.SetPosition(60);
   EXPECT_EQ(forms::ProgressLine(bar, std::nullopt),
             "[########################################] 100 %");
-}
-
-TEST(ProgressLineTest, TimeLeftInTheLanguageGiven) {
-  platform::VirtualClock clock;
-  forms::HeadlessBackend backend(clock);
-  forms::Application app(backend);
-  forms::Form form(app, "f");
-  forms::ProgressBar bar(&form, "bar");
-  bar.SetMax(100);
-  bar.SetPosition(44);
-  const std::string bar_text = "[#################.......................]  44 %";
-  EXPECT_EQ(forms::ProgressLine(bar, 61500, platform::kFrench), bar_text + "  reste 1:02");
-  EXPECT_EQ(forms::ProgressLine(bar, 61500, platform::kEnglish), bar_text + "  1:02 left");
-  EXPECT_EQ(forms::ProgressLine(bar, std::nullopt, platform::kFrench), bar_text);
 }
 
 }  // namespace
