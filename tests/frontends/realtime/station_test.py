@@ -76,10 +76,21 @@ class StationTest(unittest.TestCase):
         self.env.pop("KST90_NO_HISTORY", None)
 
     def device(self, com, options):
-        device = wine_fixture.Device(os.environ["KST_SIM"], self.work, "COM%d" % com,
-                                     ["--turnaround", "0"] + options)
+        # The device attaches itself, so that its link goes when its line
+        # hangs up, as a pulled adapter's device node does: a link left behind
+        # would name whichever terminal takes the number next (another test's).
+        previous = os.environ.get("KST90_COM_DIR")
+        os.environ["KST90_COM_DIR"] = self.com_dir
+        try:
+            device = wine_fixture.Device(os.environ["KST_SIM"], self.work, "COM%d" % com,
+                                         ["--turnaround", "0", "--com", str(com)] + options)
+        finally:
+            if previous is None:
+                del os.environ["KST90_COM_DIR"]
+            else:
+                os.environ["KST90_COM_DIR"] = previous
         self.addCleanup(device.stop)
-        os.symlink(device.pty, os.path.join(self.com_dir, "COM%d" % com))
+        device._wait_for(r"attached as (COM%d)" % com)
         return device
 
     def station(self, ports, extra=()):
