@@ -588,35 +588,30 @@ int main(int argc, char** argv) {
         for (const int turnaround : options->turnarounds) {
           for (int run = 1; run <= options->runs; ++run) {
             for (const int rate : options->rates) {
+              const bench::SimulatedBench setup{.program = options->program,
+                                                .sim = options->sim,
+                                                .first_com = options->com,
+                                                .turnaround = turnaround,
+                                                .rate = rate,
+                                                .variant = image.variant,
+                                                .image = image.rows};
               if (options->station) {
                 std::vector<int> port_counts;
                 for (const int ports : {1, 4, 8}) {
                   if (ports <= options->devices) port_counts.push_back(ports);
                 }
                 if (port_counts.back() != options->devices) port_counts.push_back(options->devices);
-                all_complete = bench::MeasureStationShifts({.program = options->program,
-                                                            .sim = options->sim,
-                                                            .first_com = options->com,
+                all_complete = bench::MeasureStationShifts({.bench = setup,
                                                             .port_counts = port_counts,
                                                             .units = options->units,
-                                                            .swap_ms = options->swap_ms,
-                                                            .turnaround = turnaround,
-                                                            .rate = rate,
-                                                            .variant = image.variant,
-                                                            .image = image.rows}) &&
+                                                            .swap_ms = options->swap_ms}) &&
                                all_complete;
                 continue;
               }
               if (options->devices > 1) {
-                all_complete = bench::MeasureManyDevices({.program = options->program,
-                                                          .sim = options->sim,
-                                                          .first_com = options->com,
-                                                          .devices = options->devices,
-                                                          .turnaround = turnaround,
-                                                          .rate = rate,
-                                                          .variant = image.variant,
-                                                          .image = image.rows}) &&
-                               all_complete;
+                all_complete =
+                    bench::MeasureManyDevices({.bench = setup, .devices = options->devices}) &&
+                    all_complete;
                 continue;
               }
               // Without and with the read-back, when both are asked: its cost.

@@ -35,7 +35,8 @@ class Devices {
     UseComFolder(dir_ / "com");
     setenv("KST90_NO_HISTORY", "1", 1);
     for (int i = 0; i < count; ++i) {
-      devices_.push_back(StartSimAdapter(run.sim, run.first_com + i, run.turnaround, run.variant,
+      devices_.push_back(StartSimAdapter(run.bench.sim, run.bench.first_com + i,
+                                         run.bench.turnaround, run.bench.variant,
                                          {"--dump", Dump(i).string()}));
     }
   }
@@ -62,20 +63,20 @@ Timed RunBatch(const ManyDevices& run, int count, const fs::path& dir) {
   std::optional<Memories> before;
   {
     ManyDevices fresh = run;
-    fresh.first_com = run.first_com + 100;
+    fresh.bench.first_com = run.bench.first_com + 100;
     Devices one(fresh, 1, dir / "fresh");
     one.Stop();
     before = ReadDump(one.Dump(0));
   }
   Devices devices(run, count, dir / "run");
-  std::vector<std::string> command{run.program, "--quiet"};
-  if (run.rate != 0) {
+  std::vector<std::string> command{run.bench.program, "--quiet"};
+  if (run.bench.rate != 0) {
     command.push_back("--baud");
-    command.push_back(std::to_string(run.rate));
+    command.push_back(std::to_string(run.bench.rate));
   }
   for (int i = 0; i < count; ++i) {
     command.push_back("--port");
-    command.push_back("COM" + std::to_string(run.first_com + i));
+    command.push_back("COM" + std::to_string(run.bench.first_com + i));
   }
   const auto start = Clock::now();
   Child program(command);
@@ -85,7 +86,7 @@ Timed RunBatch(const ManyDevices& run, int count, const fs::path& dir) {
   for (int i = 0; i < count; ++i) {
     const std::optional<Memories> after = ReadDump(devices.Dump(i));
     timed.memories_ok =
-        timed.memories_ok && before && after && *after == AfterUpdate(*before, run.image);
+        timed.memories_ok && before && after && *after == AfterUpdate(*before, run.bench.image);
   }
   if (ended.status != 0) {
     for (const StampedLine& line : program.Lines()) std::cerr << line.text << "\n";
@@ -107,9 +108,10 @@ bool MeasureManyDevices(const ManyDevices& run) {
                 "one device %8.3f s (status %d, memories %s)\n"
                 "%d devices %8.3f s (status %d, memories %s)\n"
                 "ratio %.3f (goal 1.10 at most)\n",
-                run.devices, run.variant, run.turnaround, ModeName(run.rate).c_str(), one.seconds,
-                one.status, one.memories_ok ? "as the HEX file" : "DIFFERENT", run.devices,
-                many.seconds, many.status, many.memories_ok ? "as the HEX file" : "DIFFERENT",
+                run.devices, run.bench.variant, run.bench.turnaround,
+                ModeName(run.bench.rate).c_str(), one.seconds, one.status,
+                one.memories_ok ? "as the HEX file" : "DIFFERENT", run.devices, many.seconds,
+                many.status, many.memories_ok ? "as the HEX file" : "DIFFERENT",
                 many.seconds / one.seconds);
   std::cout << line << std::flush;
   return one.status == 0 && many.status == 0 && one.memories_ok && many.memories_ok;

@@ -7,19 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "update/firmware_images.h"
+#include "bench/sim_adapter.h"
 
 namespace bench {
 
 struct ManyDevices {
-  std::string program;
-  std::string sim;
-  int first_com = 60;
+  SimulatedBench bench;
   int devices = 4;
-  int turnaround = 1;  // ms, the adapters'
-  int rate = 0;        // 0: the default mode; else --baud RATE
-  int variant = 1;
-  const ImageRow* image = nullptr;
 };
 
 // Prints one table; false when a device was not updated or holds other memories.

@@ -10,8 +10,21 @@
 #include <vector>
 
 #include "bench/child.h"
+#include "update/firmware_images.h"
 
 namespace bench {
+
+// The programs, the adapters and the image a run of several ports sets up:
+// the ports from first_com on, kst90-sim behind each.
+struct SimulatedBench {
+  std::string program;
+  std::string sim;
+  int first_com = 60;
+  int turnaround = 1;  // ms, the adapters'
+  int rate = 0;        // 0: the default mode; else --baud RATE
+  int variant = 1;
+  const ImageRow* image = nullptr;
+};
 
 // A new folder under /tmp; throws std::runtime_error when none can be made.
 std::filesystem::path TemporaryFolder();

@@ -34,7 +34,7 @@ Memories Fresh(Memories memories, std::uint32_t serial) {
 std::unique_ptr<Child> Sim(const StationShift& run, int com, const fs::path& dump,
                            std::vector<std::string> more) {
   more.insert(more.begin(), {"--dump", dump.string()});
-  return StartSimAdapter(run.sim, com, run.turnaround, run.variant, more);
+  return StartSimAdapter(run.bench.sim, com, run.bench.turnaround, run.bench.variant, more);
 }
 
 struct Shift {
@@ -53,17 +53,17 @@ struct Shift {
 Shift RunShift(const StationShift& run, int ports, const Memories& fresh, const fs::path& dir) {
   UseComFolder(dir / "com");
   std::vector<std::unique_ptr<Child>> sims;
-  std::vector<std::string> command{run.program, "--station", "--json"};
-  if (run.rate != 0) {
+  std::vector<std::string> command{run.bench.program, "--station", "--json"};
+  if (run.bench.rate != 0) {
     command.push_back("--baud");
-    command.push_back(std::to_string(run.rate));
+    command.push_back(std::to_string(run.bench.rate));
   }
   for (int i = 0; i < ports; ++i) {
     sims.push_back(
-        Sim(run, run.first_com + i, dir / ("port" + std::to_string(i) + ".dump"),
+        Sim(run, run.bench.first_com + i, dir / ("port" + std::to_string(i) + ".dump"),
             {"--units", std::to_string(run.units), "--swap-time", std::to_string(run.swap_ms)}));
     command.push_back("--port");
-    command.push_back("COM" + std::to_string(run.first_com + i));
+    command.push_back("COM" + std::to_string(run.bench.first_com + i));
   }
   Shift shift{.ports = ports};
   const auto start = Clock::now();
@@ -95,8 +95,8 @@ Shift RunShift(const StationShift& run, int ports, const Memories& fresh, const 
     for (int unit = 1; unit <= run.units; ++unit) {
       const auto after =
           ReadDump(dir / ("port" + std::to_string(i) + ".dump." + std::to_string(unit)));
-      const Memories expected =
-          AfterUpdate(Fresh(fresh, kFirstSerial + static_cast<std::uint32_t>(unit - 1)), run.image);
+      const Memories expected = AfterUpdate(
+          Fresh(fresh, kFirstSerial + static_cast<std::uint32_t>(unit - 1)), run.bench.image);
       shift.memories_ok = shift.memories_ok && after && *after == expected;
     }
   }
@@ -113,7 +113,7 @@ bool MeasureStationShifts(const StationShift& run) {
   setenv("KST90_NO_HISTORY", "1", 1);
   std::optional<Memories> fresh;
   {
-    const auto one = Sim(run, run.first_com + 100, dir / "fresh.dump", {});
+    const auto one = Sim(run, run.bench.first_com + 100, dir / "fresh.dump", {});
     one->Signal(SIGTERM);
     one->Finish(10s);
     fresh = ReadDump(dir / "fresh.dump");
@@ -126,8 +126,8 @@ bool MeasureStationShifts(const StationShift& run) {
                 "%s, --verify\n"
                 "ports  units  updated  memories   shift s  units/hour  x 1 port  CPU s/unit  "
                 "waits/unit  status  load\n",
-                run.units, run.swap_ms / 1000.0, run.variant, run.turnaround,
-                ModeName(run.rate).c_str());
+                run.units, run.swap_ms / 1000.0, run.bench.variant, run.bench.turnaround,
+                ModeName(run.bench.rate).c_str());
   std::cout << line << std::flush;
   bool all_ok = true;
   double reference = 0;

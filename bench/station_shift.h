@@ -8,21 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "update/firmware_images.h"
+#include "bench/sim_adapter.h"
 
 namespace bench {
 
 struct StationShift {
-  std::string program;
-  std::string sim;
-  int first_com = 60;
+  SimulatedBench bench;
   std::vector<int> port_counts{1, 4, 8};  // a shift for each, the first the reference
   int units = 3;                          // devices on each port
   int swap_ms = 5000;                     // from one device's leave to the next one's power-on
-  int turnaround = 1;                     // ms, the adapters'
-  int rate = 0;                           // 0: the default mode; else --baud RATE
-  int variant = 1;
-  const ImageRow* image = nullptr;
 };
 
 // Prints one table; false when a unit was not updated or holds other memories.
