@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Walks the Windows program through its steps under Wine, with a simulated
 # device in process, and saves a screenshot of each step (and of the about
-# box and the message boxes) into <build dir>/screenshots-win32/; then starts
-# the program itself and drives it with key presses as far as it goes
-# without a device (real-*.png).
+# box and the message boxes) into <build dir>/screenshots-win32/, in French
+# and then in English (english/); then starts the program itself and drives
+# it with key presses as far as it goes without a device (real-*.png).
 # Usage: scripts/screenshots_wine.sh [--dpi N] [--high-contrast] [build dir, default build/windows]
 # --dpi N: the display set to N dots per inch as Windows' display scale sets
 # it (120: 125 %, 144: 150 %, 192: 200 %), with a Wine prefix and a screen
@@ -37,24 +37,33 @@ screen="-screen 0 ${desktop}x24"
 make_display_prefix "$desktop"
 
 # The walkthrough writes NN-name.ready at each checkpoint and waits for
-# NN-name.done: take the shot in between.
+# NN-name.done: take the shot in between. It walks in French, then again
+# in English into english/.
 status=0
-xvfb-run -a -s "$screen" bash -c '
-  out=$1 exe=$2
-  wine "$exe" "$(winepath -w "$out")" &
-  walk=$!
-  while kill -0 "$walk" 2>/dev/null; do
-    for ready in "$out"/*.ready; do
-      [ -e "$ready" ] || continue
-      import -window root "${ready%.ready}.png"
-      mv "$ready" "${ready%.ready}.done"
+walk() {
+  local shots=$1
+  shift
+  mkdir -p "$shots"
+  xvfb-run -a -s "$screen" bash -c '
+    out=$1 exe=$2
+    shift 2
+    wine "$exe" "$@" "$(winepath -w "$out")" &
+    walk=$!
+    while kill -0 "$walk" 2>/dev/null; do
+      for ready in "$out"/*.ready; do
+        [ -e "$ready" ] || continue
+        import -window root "${ready%.ready}.png"
+        mv "$ready" "${ready%.ready}.done"
+      done
+      sleep 0.2
     done
-    sleep 0.2
-  done
-  wait "$walk"; status=$?
-  wineserver -w
-  exit $status' screenshots "$out" "$exe" || status=$?
-rm -f "$out"/*.done
+    wait "$walk"; status=$?
+    wineserver -w
+    exit $status' screenshots "$shots" "$exe" "$@" || status=$?
+  rm -f "$shots"/*.done
+}
+walk "$out"
+walk "$out/english" --english
 
 # The program itself, with real key presses: English from the settings file,
 # Alt+N to the port step (Wine's own serial ports), a shot of each step on
