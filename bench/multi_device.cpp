@@ -59,34 +59,17 @@ struct Timed {
 };
 
 Timed RunBatch(const ManyDevices& run, int count, const fs::path& dir) {
-  // What a device holds before any update: a fresh device's dump.
-  std::optional<Memories> before;
-  {
-    ManyDevices fresh = run;
-    fresh.bench.first_com = run.bench.first_com + 100;
-    Devices one(fresh, 1, dir / "fresh");
-    one.Stop();
-    before = ReadDump(one.Dump(0));
-  }
+  const Memories before = FreshMemories(run.bench, dir / "fresh");
   Devices devices(run, count, dir / "run");
-  std::vector<std::string> command{run.bench.program, "--quiet"};
-  if (run.bench.rate != 0) {
-    command.push_back("--baud");
-    command.push_back(std::to_string(run.bench.rate));
-  }
-  for (int i = 0; i < count; ++i) {
-    command.push_back("--port");
-    command.push_back("COM" + std::to_string(run.bench.first_com + i));
-  }
   const auto start = Clock::now();
-  Child program(command);
+  Child program(ProgramCommand(run.bench, {"--quiet"}, count));
   const Ended ended = program.Finish(300s);
   Timed timed{std::chrono::duration<double>(Clock::now() - start).count(), ended.status, true};
   devices.Stop();
   for (int i = 0; i < count; ++i) {
     const std::optional<Memories> after = ReadDump(devices.Dump(i));
     timed.memories_ok =
-        timed.memories_ok && before && after && *after == AfterUpdate(*before, run.bench.image);
+        timed.memories_ok && after && *after == AfterUpdate(before, run.bench.image);
   }
   if (ended.status != 0) {
     for (const StampedLine& line : program.Lines()) std::cerr << line.text << "\n";

@@ -1,5 +1,6 @@
 #include "bench/sim_adapter.h"
 
+#include <signal.h>
 #include <stdlib.h>
 
 #include <chrono>
@@ -38,6 +39,33 @@ std::unique_ptr<Child> StartSimAdapter(const std::string& sim, int com, int turn
   if (!child->ReadUntil("attached as COM", 10s))
     throw std::runtime_error("kst90-sim did not attach");
   return child;
+}
+
+std::vector<std::string> ProgramCommand(const SimulatedBench& bench,
+                                        std::vector<std::string> options, int ports) {
+  std::vector<std::string> command{bench.program};
+  command.insert(command.end(), options.begin(), options.end());
+  if (bench.rate != 0) {
+    command.push_back("--baud");
+    command.push_back(std::to_string(bench.rate));
+  }
+  for (int i = 0; i < ports; ++i) {
+    command.push_back("--port");
+    command.push_back("COM" + std::to_string(bench.first_com + i));
+  }
+  return command;
+}
+
+Memories FreshMemories(const SimulatedBench& bench, const fs::path& dir) {
+  UseComFolder(dir / "com");
+  const fs::path dump = dir / "fresh.dump";
+  const auto device = StartSimAdapter(bench.sim, bench.first_com, bench.turnaround, bench.variant,
+                                      {"--dump", dump.string()});
+  device->Signal(SIGTERM);
+  device->Finish(10s);
+  const std::optional<Memories> fresh = ReadDump(dump);
+  if (!fresh) throw std::runtime_error("kst90-sim's dump could not be read");
+  return *fresh;
 }
 
 std::string ModeName(int rate) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/child.h"
+#include "bench/memories.h"
 #include "update/firmware_images.h"
 
 namespace bench {
@@ -37,6 +38,16 @@ void UseComFolder(const std::filesystem::path& folder);
 // after the common ones; throws std::runtime_error when it does not attach.
 std::unique_ptr<Child> StartSimAdapter(const std::string& sim, int com, int turnaround, int variant,
                                        const std::vector<std::string>& more);
+
+// The program's command for the bench's first `ports` ports: options, then
+// --baud RATE in a faster mode, then --port COMn for each port.
+std::vector<std::string> ProgramCommand(const SimulatedBench& bench,
+                                        std::vector<std::string> options, int ports);
+
+// What a device holds before any update: a fresh kst90-sim's dump, made in a
+// COM folder of its own under dir. Throws std::runtime_error when the dump
+// cannot be read.
+Memories FreshMemories(const SimulatedBench& bench, const std::filesystem::path& dir);
 
 // The mode for the tables: 0 the default one, else the rate of --baud.
 std::string ModeName(int rate);

@@ -31,12 +31,6 @@ Memories Fresh(Memories memories, std::uint32_t serial) {
   return memories;
 }
 
-std::unique_ptr<Child> Sim(const StationShift& run, int com, const fs::path& dump,
-                           std::vector<std::string> more) {
-  more.insert(more.begin(), {"--dump", dump.string()});
-  return StartSimAdapter(run.bench.sim, com, run.bench.turnaround, run.bench.variant, more);
-}
-
 struct Shift {
   int ports = 0;
   int units = 0;  // ended
@@ -53,21 +47,16 @@ struct Shift {
 Shift RunShift(const StationShift& run, int ports, const Memories& fresh, const fs::path& dir) {
   UseComFolder(dir / "com");
   std::vector<std::unique_ptr<Child>> sims;
-  std::vector<std::string> command{run.bench.program, "--station", "--json"};
-  if (run.bench.rate != 0) {
-    command.push_back("--baud");
-    command.push_back(std::to_string(run.bench.rate));
-  }
   for (int i = 0; i < ports; ++i) {
-    sims.push_back(
-        Sim(run, run.bench.first_com + i, dir / ("port" + std::to_string(i) + ".dump"),
-            {"--units", std::to_string(run.units), "--swap-time", std::to_string(run.swap_ms)}));
-    command.push_back("--port");
-    command.push_back("COM" + std::to_string(run.bench.first_com + i));
+    const fs::path dump = dir / ("port" + std::to_string(i) + ".dump");
+    sims.push_back(StartSimAdapter(run.bench.sim, run.bench.first_com + i, run.bench.turnaround,
+                                   run.bench.variant,
+                                   {"--dump", dump.string(), "--units", std::to_string(run.units),
+                                    "--swap-time", std::to_string(run.swap_ms)}));
   }
   Shift shift{.ports = ports};
   const auto start = Clock::now();
-  Child program(command);
+  Child program(ProgramCommand(run.bench, {"--station", "--json"}, ports));
   const auto total = static_cast<std::size_t>(ports * run.units);
   // A unit at 9600 takes under a minute; the limit only stops a shift that hangs.
   program.ReadUntil(kEndEvent, total, std::chrono::seconds(120 * run.units + 60));
@@ -111,14 +100,7 @@ Shift RunShift(const StationShift& run, int ports, const Memories& fresh, const 
 bool MeasureStationShifts(const StationShift& run) {
   const fs::path dir = TemporaryFolder();
   setenv("KST90_NO_HISTORY", "1", 1);
-  std::optional<Memories> fresh;
-  {
-    const auto one = Sim(run, run.bench.first_com + 100, dir / "fresh.dump", {});
-    one->Signal(SIGTERM);
-    one->Finish(10s);
-    fresh = ReadDump(dir / "fresh.dump");
-  }
-  if (!fresh) throw std::runtime_error("kst90-sim's dump could not be read");
+  const Memories fresh = FreshMemories(run.bench, dir / "fresh");
 
   char line[320];
   std::snprintf(line, sizeof line,
@@ -132,7 +114,7 @@ bool MeasureStationShifts(const StationShift& run) {
   bool all_ok = true;
   double reference = 0;
   for (const int ports : run.port_counts) {
-    const Shift shift = RunShift(run, ports, *fresh, dir / ("ports" + std::to_string(ports)));
+    const Shift shift = RunShift(run, ports, fresh, dir / ("ports" + std::to_string(ports)));
     if (reference == 0) reference = shift.PerHour();
     const auto per_unit = [&shift](double total) {
       return shift.units > 0 ? total / shift.units : 0.0;

@@ -79,18 +79,10 @@ class StationTest(unittest.TestCase):
         # The device attaches itself, so that its link goes when its line
         # hangs up, as a pulled adapter's device node does: a link left behind
         # would name whichever terminal takes the number next (another test's).
-        previous = os.environ.get("KST90_COM_DIR")
-        os.environ["KST90_COM_DIR"] = self.com_dir
-        try:
-            device = wine_fixture.Device(os.environ["KST_SIM"], self.work, "COM%d" % com,
-                                         ["--turnaround", "0", "--com", str(com)] + options)
-        finally:
-            if previous is None:
-                del os.environ["KST90_COM_DIR"]
-            else:
-                os.environ["KST90_COM_DIR"] = previous
+        device = wine_fixture.Device(os.environ["KST_SIM"], self.work, "COM%d" % com,
+                                     ["--turnaround", "0", "--com", str(com)] + options,
+                                     env=self.env)
         self.addCleanup(device.stop)
-        device._wait_for(r"attached as (COM%d)" % com)
         return device
 
     def station(self, ports, extra=()):

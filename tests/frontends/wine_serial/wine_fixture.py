@@ -65,14 +65,18 @@ class TimedOut(Exception):
 class Device:
     """kst90-sim on a pseudo-terminal; stop() lets it write its dump and log."""
 
-    def __init__(self, sim, work_dir, name, options):
+    def __init__(self, sim, work_dir, name, options, env=None):
+        """env: the device's environment; with --com among the options it
+        attaches itself in env's KST90_COM_DIR, and is ready once attached."""
         self.dump_file = os.path.join(work_dir, name + ".dump")
         self.output_file = os.path.join(work_dir, name + ".out")
         command = [sim, "--dump", self.dump_file, "--log"] + list(options)
         with open(self.output_file, "w", encoding="utf-8") as out:
             self.process = subprocess.Popen(command, stdout=out, stderr=subprocess.STDOUT,
-                                            preexec_fn=_die_with_parent())
+                                            env=env, preexec_fn=_die_with_parent())
         self.pty = self._wait_for(r"serving (\S+)")
+        if "--com" in options:
+            self._wait_for(r"attached as (COM\d+)")
 
     def _wait_for(self, pattern, limit=10):
         end = time.monotonic() + limit
