@@ -23,14 +23,19 @@ cd "$(dirname "$0")/.."
 run_packages=(cmake g++ make pkg-config libgtk-3-dev)
 # The window tests click with xdotool; the screen-reader checks read the
 # windows over AT-SPI on a D-Bus session of their own.
+# The screen-reader check listens to Orca under a window manager; the
+# receipts tests start a PostgreSQL cluster of their own.
 test_packages=(googletest xvfb xauth python3 xdotool
-  dbus-daemon at-spi2-core gir1.2-atspi-2.0 python3-gi)
+  dbus-daemon at-spi2-core gir1.2-atspi-2.0 python3-gi
+  orca speech-dispatcher espeak-ng openbox
+  postgresql libpq-dev)
 all_packages=(
   clang libclang-rt-14-dev clang-format
   g++-mingw-w64-x86-64 wine wine64
   imagemagick librsvg2-bin tmux
   help2man dpkg-dev lintian desktop-file-utils zip unzip nsis
   qemu-system-x86 busybox-static kmod
+  ccache # shared by build trees of several checkouts (CCACHE_BASEDIR), see docs/testing.md
 )
 
 task=all packages_only=0 presets=() targets=()
