@@ -83,6 +83,9 @@ class ReplySerial final : public platform::SerialApi {
       clock_.Advance(1100);  // the read time-outs run out
       return true;
     }
+    // Each reply comes after the longest command has crossed the line, so
+    // that the link takes it for what it is and the fuzzer reaches further.
+    clock_.Advance(20);
     buffer[0] = replies_[next_reply_++];
     last_reply = buffer[0];
     transferred = 1;
@@ -102,6 +105,10 @@ class ReplySerial final : public platform::SerialApi {
     if (++looks_ == waiting_at_look_)
       count = static_cast<std::uint32_t>(replies_.size() - next_reply_);
     return true;
+  }
+  bool LineErrors(platform::PortHandle port, std::uint32_t& errors) override {
+    errors = 0;
+    return Usable(port);
   }
   bool CloseHandle(platform::PortHandle port) override {
     ++calls_;
@@ -149,6 +156,8 @@ bool InLinkTable(std::int32_t code) {
     case kLinkPortNotOpen:
     case kLinkWrongIdentity:
     case kLinkRepliesOutOfStep:
+    case kLinkReplyTooSoon:
+    case kLinkLineError:
       return true;
     default:
       return false;

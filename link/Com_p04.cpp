@@ -2,6 +2,7 @@
 
 #include "link/Com_p04.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -128,7 +129,7 @@ std::int32_t CP04::Purge() {
                                      platform::kPurgeTxClear | platform::kPurgeRxClear)) {
     return SystemError();
   }
-  return Finish(kLinkOk);
+  return ForgetLineErrors();  // those of the bytes dropped
 }
 
 std::int32_t CP04::WriteByte(std::uint8_t b) {
@@ -162,19 +163,65 @@ std::int32_t CP04::InStep() {
   return Finish(waiting == 0 ? kLinkOk : kLinkRepliesOutOfStep);
 }
 
+std::int32_t CP04::LineClean() {
+  if (!IsOpen()) return Finish(kLinkPortNotOpen);
+  std::uint32_t errors = 0;
+  if (!serial_.LineErrors(Handle, errors)) return SystemError();
+  return Finish(errors == 0 ? kLinkOk : kLinkLineError);
+}
+
+std::int32_t CP04::ForgetLineErrors() {
+  if (!IsOpen()) return Finish(kLinkPortNotOpen);
+  std::uint32_t errors = 0;
+  if (!serial_.LineErrors(Handle, errors)) return SystemError();
+  return Finish(kLinkOk);
+}
+
+std::uint64_t CP04::WireMicroseconds(std::uint32_t bytes) const {
+  constexpr std::uint64_t kBitsPerByte = 11;  // start, 8 data, parity, stop
+  return std::uint64_t{bytes} * kBitsPerByte * 1'000'000u / Settings.BaudRate;
+}
+
 std::int32_t CP04::SendBytes(const std::uint8_t* bytes, std::uint32_t count) {
   if (const std::int32_t code = InStep(); code != kLinkOk) return code;
-  if (Writes == CommandWrites::Whole) return WriteBytes(bytes, count);
+  if (const std::int32_t code = LineClean(); code != kLinkOk) return code;
+  // Each write's bytes cannot all have left before the write began plus
+  // their own time and that of the bytes after them; the latest of these
+  // bounds the command's end, whether its bytes went at once or one by one.
+  ReplyNotBefore = 0;
+  const std::uint32_t per_write = Writes == CommandWrites::Whole ? count : 1;
   std::int32_t code = kLinkOk;
-  for (std::uint32_t i = 0; i < count && code == kLinkOk; ++i) code = WriteByte(bytes[i]);
+  for (std::uint32_t i = 0; i < count && code == kLinkOk; i += per_write) {
+    ReplyNotBefore = std::max(ReplyNotBefore, clock_.Microseconds() + WireMicroseconds(count - i));
+    code = WriteBytes(bytes + i, per_write);
+  }
   return code;
+}
+
+std::int32_t CP04::WriteAcknowledgement() {
+  const std::uint8_t ack = 132;
+  ReplyNotBefore = clock_.Microseconds() + WireMicroseconds(1);
+  return WriteBytes(&ack, 1);
+}
+
+std::int32_t CP04::ReadReply(std::int32_t& out) {
+  if (const std::int32_t code = ReadByte(out); code != kLinkOk) return code;
+  // The read returned after the byte arrived, so a return before the
+  // command's last bit could have left proves the byte was sent before the
+  // loader heard the command. A healthy reply leaves the loader only after
+  // that last bit, its turnaround and its own byte time: it is read at
+  // least a byte time after ReplyNotBefore, which is rounded down and
+  // taken before the write began, far more than the clock's microsecond,
+  // and more than a host UART running 10% fast would gain on 9 bytes.
+  if (clock_.Microseconds() < ReplyNotBefore) return Finish(kLinkReplyTooSoon);
+  return LineClean();
 }
 
 std::int32_t CP04::DropInput() {
   if (!IsOpen()) return Finish(kLinkPortNotOpen);
   if (!serial_.PurgeComm(Handle, platform::kPurgeRxAbort | platform::kPurgeRxClear))
     return SystemError();
-  return Finish(kLinkOk);
+  return ForgetLineErrors();  // those of the bytes dropped
 }
 
 void CP04::Wait(std::uint32_t milliseconds) {

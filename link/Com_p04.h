@@ -26,6 +26,14 @@ inline constexpr std::int32_t kLinkWrongIdentity = 100020;  // identity is not "
 // longer be matched to the commands. Beyond the table above, which keeps
 // its meanings (100021 is the update's own, kImageWithoutEndRecord).
 inline constexpr std::int32_t kLinkRepliesOutOfStep = 100022;
+// A reply byte read before the command it answers could have left the wire
+// (its bytes' own time at the line's rate, from the moment the first was
+// handed to the port): it was sent before the command was heard, so it is
+// not the reply, and the replies from there on cannot be trusted.
+inline constexpr std::int32_t kLinkReplyTooSoon = 100023;
+// The port saw a parity, framing, overrun or break error on the line while
+// the loader's replies were due: a byte of them may be lost or altered.
+inline constexpr std::int32_t kLinkLineError = 100024;
 
 // Values of LoaderState.
 inline constexpr std::int32_t kLoaderIdle = 0;
@@ -125,6 +133,21 @@ class CP04 {
   // order: a byte already waiting when a command is to go means that order
   // is lost. Each command of a session is sent only on an empty input.
   std::int32_t InStep();
+  // Fails with kLinkLineError when the port saw a line error since it last asked.
+  std::int32_t LineClean();
+  // Line errors the port saw so far belong to no reply: after the wake-up and
+  // a change of rate, where bytes framed at the other rate are expected.
+  std::int32_t ForgetLineErrors();
+  // A byte that answers the command or acknowledgement written last: read
+  // as ReadByte reads, then refused when it came sooner than that command
+  // could have been heard (kLinkReplyTooSoon) or the line saw an error.
+  std::int32_t ReadReply(std::int32_t& out);
+  // The acknowledgement of a character of a hexadecimal reply, which the
+  // next character answers.
+  std::int32_t WriteAcknowledgement();
+  // How long n bytes take on the wire at the port's rate (11 bits each at
+  // 8E1), rounded down so that the check built on it errs for the reply.
+  std::uint64_t WireMicroseconds(std::uint32_t bytes) const;
   std::int32_t SendCommand(std::uint8_t command) { return SendBytes(&command, 1); }
   // The command, then each argument as two hexadecimal characters.
   template <std::size_t N>
@@ -179,4 +202,7 @@ class CP04 {
   std::int32_t Depth = 0;  // operations under way, nested
   std::int32_t ImageRow = 0;
   CommandWrites Writes = CommandWrites::ByteByByte;
+  // The earliest instant, on the clock's microseconds, at which a reply to
+  // what was written last can have been read.
+  std::uint64_t ReplyNotBefore = 0;
 };

@@ -32,7 +32,9 @@ std::int32_t CP04::SetHostRate(std::uint32_t rate) {
   if (off * 100 > std::uint64_t{rate} * kRateTolerancePercent)
     return Finish(static_cast<std::int32_t>(platform::kErrorInvalidParameter));
   Settings = wanted;
-  return Finish(kLinkOk);
+  // Bytes around the switch were framed at the other rate: their errors
+  // belong to no reply.
+  return ForgetLineErrors();
 }
 
 std::int32_t CP04::ChangeLineRate(std::int32_t rate, std::int32_t variant) {
@@ -57,7 +59,7 @@ std::int32_t CP04::SwitchBothSides(std::int32_t rate, std::int32_t variant) {
   // value nor its absence is judged. The variant read at the new rate is the
   // test of the switch.
   std::int32_t reply = 0;
-  if (const std::int32_t code = ReadByte(reply); code != kLinkOk) return code;
+  if (const std::int32_t code = ReadReply(reply); code != kLinkOk) return code;
   if (reply != kAck) return Finish(kLinkRefused);
   std::int32_t last_at_old_rate = 0;
   ReadByte(last_at_old_rate);

@@ -50,7 +50,8 @@ std::int32_t CP04::Connect(std::int32_t seconds) {
   }
   if (last_reply == kReady) {
     Connected = 1;
-    return Finish(kLinkOk);
+    // The wake-up takes whatever comes before the 129, framing errors included.
+    return ForgetLineErrors();
   }
   Connected = 0;
   return Finish(code == kLinkOk && timed_out ? kLinkNoReply : code);
@@ -83,7 +84,7 @@ std::int32_t CP04::SetLoaderBaudRate(std::int32_t rate) {
   if (const std::int32_t code = SendCommand(kCmdSetBaudRate, {divisor.code}); code != kLinkOk)
     return code;
   std::int32_t reply = 0;
-  if (const std::int32_t code = ReadByte(reply); code != kLinkOk) return code;
+  if (const std::int32_t code = ReadReply(reply); code != kLinkOk) return code;
   if (reply != kAck) return Finish(kLinkRefused);
   std::int32_t last_at_old_rate = 0;
   ReadByte(last_at_old_rate);  // the loader's last byte at the old rate
@@ -98,7 +99,7 @@ std::int32_t CP04::Unlock() {
   if (Connected == 0) return Finish(kLinkNotConnected);
   if (const std::int32_t code = SendCommand(kCmdUnlock); code != kLinkOk) return code;
   std::int32_t reply = 0;
-  if (const std::int32_t code = ReadByte(reply); code != kLinkOk) return code;
+  if (const std::int32_t code = ReadReply(reply); code != kLinkOk) return code;
   if (reply != kAck) return Finish(kLinkRefused);
   LoaderState = kLoaderUnlocked;
   return Finish(kLinkOk);
@@ -154,7 +155,7 @@ std::int32_t CP04::WriteDataByte(std::int32_t address, std::int32_t value) {
     return code;
   Wait(kDataWritePauseMs);
   std::int32_t reply = 0;
-  if (const std::int32_t code = ReadByte(reply); code != kLinkOk) return code;
+  if (const std::int32_t code = ReadReply(reply); code != kLinkOk) return code;
   return Finish(reply == kAck ? kLinkOk : kLinkRefused);
 }
 
@@ -214,7 +215,7 @@ std::int32_t CP04::StartProgramming() {
   if (LoaderState != kLoaderUnlocked) return Finish(kLinkNotUnlocked);
   if (const std::int32_t code = SendCommand(kCmdStartProgramming); code != kLinkOk) return code;
   std::int32_t reply = 0;
-  if (const std::int32_t code = ReadByte(reply); code != kLinkOk) return code;
+  if (const std::int32_t code = ReadReply(reply); code != kLinkOk) return code;
   if (reply != kAck) return Finish(kLinkRefused);
   LoaderState = kLoaderProgramming;
   return Finish(kLinkOk);
@@ -248,7 +249,7 @@ std::int32_t CP04::ProgramWordExchange(std::uint32_t address, std::uint32_t data
   if (const std::int32_t code = SendCommand(kCmdWriteProgramWord, masked); code != kLinkOk)
     return code;
   std::int32_t reply = 0;
-  if (const std::int32_t code = ReadByte(reply); code != kLinkOk) return code;
+  if (const std::int32_t code = ReadReply(reply); code != kLinkOk) return code;
   if (reply == kAck) return Finish(kLinkOk);
   Purge();  // drops whatever else the refusing loader sends
   return Finish(kLinkRefused);
@@ -287,10 +288,9 @@ std::int32_t CP04::ReceiveHexByte(std::int32_t& value, bool acknowledge) {
   if (Connected == 0) return Finish(kLinkNotConnected);
   std::int32_t digits[2] = {};
   for (std::int32_t& digit : digits) {
-    if (const std::int32_t code = ReadByte(digit); code != kLinkOk) return code;
+    if (const std::int32_t code = ReadReply(digit); code != kLinkOk) return code;
     if (acknowledge) {
-      if (const std::int32_t code = WriteByte(static_cast<std::uint8_t>(kAck)); code != kLinkOk)
-        return code;
+      if (const std::int32_t code = WriteAcknowledgement(); code != kLinkOk) return code;
     }
   }
   value =

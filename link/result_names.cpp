@@ -24,6 +24,10 @@ const char* ResultName(std::int32_t code) {
       return "the device is not a P04 loader";
     case kLinkRepliesOutOfStep:
       return "a byte came from the device unasked: its replies no longer match the commands";
+    case kLinkReplyTooSoon:
+      return "a reply came sooner than its command could have reached the device";
+    case kLinkLineError:
+      return "the line garbled a reply (parity, framing, overrun or break)";
     case kImageWithoutEndRecord:
       return "the firmware image ends without its end record";
     case static_cast<std::int32_t>(platform::kErrorFileNotFound):

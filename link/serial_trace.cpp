@@ -60,6 +60,10 @@ bool SerialTrace::BytesWaiting(platform::PortHandle port, std::uint32_t& count) 
   return serial_.BytesWaiting(port, count);
 }
 
+bool SerialTrace::LineErrors(platform::PortHandle port, std::uint32_t& errors) {
+  return serial_.LineErrors(port, errors);
+}
+
 bool SerialTrace::CloseHandle(platform::PortHandle port) {
   return serial_.CloseHandle(port);
 }

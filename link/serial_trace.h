@@ -30,6 +30,7 @@ class SerialTrace final : public platform::SerialApi {
   bool WriteFile(platform::PortHandle port, const std::uint8_t* data, std::uint32_t size,
                  std::uint32_t& transferred) override;
   bool BytesWaiting(platform::PortHandle port, std::uint32_t& count) override;
+  bool LineErrors(platform::PortHandle port, std::uint32_t& errors) override;
   bool CloseHandle(platform::PortHandle port) override;
   std::uint32_t GetLastError() override;
 

@@ -1,6 +1,7 @@
 #pragma once
 // Time as the link and the user interface see it: a millisecond tick counter
-// that wraps after 2^32 - 1, and a way to suspend the calling thread.
+// that wraps after 2^32 - 1, a finer monotonic reading for the link's reply
+// timing, and a way to suspend the calling thread.
 
 #include <cstdint>
 
@@ -12,6 +13,10 @@ class Clock {
   // Milliseconds since an arbitrary start, modulo 2^32. Loops that poll it
   // (a transfer's budget) need a virtual clock to let time pass on each call.
   virtual std::uint32_t GetTickCount() = 0;
+  // Microseconds since an arbitrary start, never going back and never
+  // wrapping. The tick counter's millisecond is too coarse to tell a reply
+  // from a byte that came a character time before it.
+  virtual std::uint64_t Microseconds() = 0;
   virtual void Sleep(std::uint32_t milliseconds) = 0;
   // Returns once milliseconds have passed since the tick start, asleep
   // meanwhile rather than reading the counter in a loop. Elapsed time, not

@@ -2,7 +2,8 @@
 // The serial-port and timing calls the device link is written against. They
 // mirror the system calls of the Windows serial API one for one, so the link
 // reads the same on every platform; each platform supplies an implementation.
-// BytesWaiting is the one addition: what ClearCommError tells in cbInQue.
+// BytesWaiting and LineErrors are the additions: what ClearCommError tells
+// in cbInQue and in its error mask.
 
 #include <cstdint>
 
@@ -66,6 +67,12 @@ inline constexpr std::uint32_t kPurgeTxAbort = 0x1;
 inline constexpr std::uint32_t kPurgeRxAbort = 0x2;
 inline constexpr std::uint32_t kPurgeTxClear = 0x4;
 inline constexpr std::uint32_t kPurgeRxClear = 0x8;
+// Line errors, as ClearCommError's CE_* bits.
+inline constexpr std::uint32_t kCeRxOver = 0x1;  // the input buffer overflowed
+inline constexpr std::uint32_t kCeOverrun = 0x2;
+inline constexpr std::uint32_t kCeRxParity = 0x4;
+inline constexpr std::uint32_t kCeFrame = 0x8;
+inline constexpr std::uint32_t kCeBreak = 0x10;
 
 // System error codes, numbered as Windows numbers them, which every
 // implementation reports through GetLastError.
@@ -102,6 +109,9 @@ class SerialApi {
                          std::uint32_t& transferred) = 0;
   // How many received bytes wait to be read, without reading them or waiting.
   virtual bool BytesWaiting(PortHandle port, std::uint32_t& count) = 0;
+  // The line errors (kCe* bits) the port saw since the last call, which
+  // clears them. A port that cannot tell (a pseudo-terminal) reports none.
+  virtual bool LineErrors(PortHandle port, std::uint32_t& errors) = 0;
   virtual bool CloseHandle(PortHandle port) = 0;
   // The error code of the last call that failed on this object.
   virtual std::uint32_t GetLastError() = 0;

@@ -7,9 +7,10 @@
 
 namespace sim {
 
-// Milliseconds one byte (start, 8 data, parity and stop bits) takes, rounded up.
-inline std::uint32_t ByteTimeMs(std::uint32_t baud_rate) {
-  return (11u * 1000u + baud_rate - 1) / baud_rate;
+// Microseconds one byte takes, rounded up: 1146 at 9600, 96 at 115200.
+inline std::uint64_t ByteTimeUs(std::uint32_t baud_rate) {
+  if (baud_rate == 0) return 0;
+  return (11'000'000u + baud_rate - 1) / baud_rate;
 }
 
 // The same without rounding, for pacing in real time.

@@ -79,14 +79,27 @@ bool LoaderDevice::Dead() const {
 }
 
 std::vector<std::uint8_t> LoaderDevice::Receive(std::uint8_t byte) {
+  std::vector<std::uint8_t> bytes;
+  for (const SentByte& sent : ReceiveTimed(byte)) bytes.push_back(sent.byte);
+  return bytes;
+}
+
+std::vector<SentByte> LoaderDevice::ReceiveTimed(std::uint8_t byte) {
   ++bytes_received_;
   log_.push_back({Direction::kToDevice, byte});
-  if (Dead() || faults_.lost_byte == bytes_received_) return {};
-  std::vector<std::uint8_t> answer = Handle(byte);
-  std::vector<std::uint8_t> reaching_host;
-  for (std::uint8_t sent : answer) {
-    if (faults_.garbage) sent = kJunk;
-    log_.push_back({Direction::kFromDevice, sent});
+  if (Dead()) return {};
+  std::vector<SentByte> answer;
+  if (stray_armed_) answer.push_back({kAck, 0, true});
+  stray_armed_ = false;
+  if (faults_.lost_byte != bytes_received_) {
+    stray_last_ = false;
+    for (const std::uint8_t sent : Handle(byte)) answer.push_back({sent});
+    if (stray_last_) answer.back().idle_us = faults_.stray_delay_us;
+  }
+  std::vector<SentByte> reaching_host;
+  for (SentByte sent : answer) {
+    if (faults_.garbage) sent.byte = kJunk;
+    log_.push_back({Direction::kFromDevice, sent.byte});
     if (faults_.lost_reply_byte != ++bytes_sent_) reaching_host.push_back(sent);
   }
   return reaching_host;
@@ -220,7 +233,14 @@ std::vector<std::uint8_t> LoaderDevice::Execute() {
           programming_ && address < kProgramWords && !refused_here && !Refuses(command_);
       if (accepted) program_[address] = word;
       std::vector<std::uint8_t> answer = Acknowledge(accepted);
-      if (faults_.stray_after_program_word == program_words_received_) answer.push_back(kAck);
+      if (faults_.stray_after_program_word == program_words_received_) {
+        if (faults_.stray_during_next_command) {
+          stray_armed_ = true;
+        } else {
+          answer.push_back(kAck);
+          stray_last_ = true;
+        }
+      }
       return answer;
     }
     case kSetBaudRate: {

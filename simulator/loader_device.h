@@ -75,6 +75,11 @@ struct Faults {
   // is neither stored nor answered, as if its characters never made sense.
   std::optional<std::size_t> stray_after_program_word{};
   std::optional<std::size_t> dropped_program_word{};
+  // When that byte goes: the line idle this long after the 132 first (0:
+  // right behind it), or, instead, as the next command comes in, at once
+  // with its first byte.
+  std::uint32_t stray_delay_us = 0;
+  bool stray_during_next_command = false;
   // Writes to one data byte: refused (not stored), or acknowledged while
   // the byte stores another value than the one sent (its bits inverted).
   std::optional<std::uint8_t> refused_data_address{};
@@ -82,6 +87,15 @@ struct Faults {
 };
 
 enum class Direction { kToDevice, kFromDevice };
+
+// A byte the device sends, and when: the first of an answer after the
+// turnaround, each other right behind the one before, either after idle_us
+// more of idle line; at_once, without the turnaround.
+struct SentByte {
+  std::uint8_t byte;
+  std::uint32_t idle_us = 0;
+  bool at_once = false;
+};
 
 struct LogEntry {
   Direction direction;
@@ -95,6 +109,8 @@ class LoaderDevice {
   // One byte as the device received it; returns the bytes it answers, all
   // sent at the rate BaudRate() had before the call.
   std::vector<std::uint8_t> Receive(std::uint8_t byte);
+  // The same answer with the timing of each byte, for the simulated lines.
+  std::vector<SentByte> ReceiveTimed(std::uint8_t byte);
 
   Faults& faults() { return faults_; }
   const DeviceConfig& config() const { return config_; }
@@ -157,6 +173,8 @@ class LoaderDevice {
   std::size_t bytes_received_ = 0;
   std::size_t bytes_sent_ = 0;
   std::size_t program_words_received_ = 0;
+  bool stray_last_ = false;   // the answer Handle gave ends with the stray byte
+  bool stray_armed_ = false;  // the stray goes with the next byte received
   std::vector<LogEntry> log_;
 };
 

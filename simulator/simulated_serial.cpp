@@ -2,6 +2,7 @@
 
 #include "simulator/line.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string_view>
 
@@ -26,11 +27,6 @@ platform::Dcb PortDefaults() {
 bool HostFramingMatches(const platform::Dcb& host, std::uint32_t device_rate) {
   return host.BaudRate == device_rate && host.ByteSize == 8 &&
          host.Parity == platform::kEvenParity && host.StopBits == platform::kOneStopBit;
-}
-
-// Signed distance from now to tick, across the wrap of the tick counter.
-std::int64_t TicksUntil(std::uint32_t tick, std::uint32_t now) {
-  return static_cast<std::int32_t>(tick - now);
 }
 
 std::optional<int> ComNumberOf(const char* device_name) {
@@ -103,6 +99,27 @@ void SimulatedSerial::RefuseRate(int com, std::uint32_t rate, std::size_t grante
 
 void SimulatedSerial::GiveRateInstead(int com, std::uint32_t asked, std::uint32_t given) {
   PortAt(com).rate_substitute = Port::RateSubstitute{asked, given};
+}
+
+void SimulatedSerial::SetAdapterLatency(int com, std::uint32_t milliseconds) {
+  PortAt(com).latency_us = std::uint64_t{milliseconds} * 1000u;
+}
+
+void SimulatedSerial::GarbleNextByte(int com, std::uint32_t errors) {
+  PortAt(com).garble_next = errors;
+}
+
+std::uint64_t SimulatedSerial::Delivered(Port& port, std::uint64_t arrived) {
+  if (port.latency_us == 0) return arrived;
+  if (arrived > port.packet_ends_at) port.packet_ends_at = arrived + port.latency_us;
+  return port.packet_ends_at;
+}
+
+std::uint8_t SimulatedSerial::TakeByte(Port& port) {
+  const InFlight next = port.to_host.front();
+  port.to_host.pop_front();
+  port.line_errors |= next.errors;
+  return HostFramingMatches(port.settings, next.baud_rate) ? next.byte : Garbled(next.byte);
 }
 
 bool SimulatedSerial::IsOpen(int com) const {
@@ -226,8 +243,8 @@ bool SimulatedSerial::PurgeComm(platform::PortHandle handle, std::uint32_t flags
   if (port == nullptr) return false;
   if ((flags & (platform::kPurgeRxAbort | platform::kPurgeRxClear)) != 0) {
     // Only what has arrived is discarded; bytes still on the line come later.
-    const std::uint32_t now = clock_.Now();
-    while (!port->to_host.empty() && TicksUntil(port->to_host.front().ready_at, now) <= 0) {
+    const std::uint64_t now = clock_.NowMicroseconds();
+    while (!port->to_host.empty() && port->to_host.front().ready_at <= now) {
       port->to_host.pop_front();
     }
   }
@@ -251,15 +268,22 @@ bool SimulatedSerial::WriteFile(platform::PortHandle handle, const std::uint8_t*
     const std::uint32_t rate = device.BaudRate();
     const std::uint8_t heard =
         HostFramingMatches(port->settings, rate) ? data[transferred] : Garbled(data[transferred]);
-    const std::vector<std::uint8_t> answer = device.Receive(heard);
-    const std::uint32_t now = clock_.Now();
-    std::uint32_t sent_at = now + device.config().turnaround_ms;
-    if (TicksUntil(port->line_free_at, sent_at) > 0) sent_at = port->line_free_at;
-    for (const std::uint8_t byte : answer) {
-      sent_at += ByteTimeMs(rate);
-      port->to_host.push_back({byte, rate, sent_at});
+    // The device answers as the byte's last bit arrives; what it says is
+    // known now, when it says it is set by the line.
+    const std::uint64_t now = clock_.NowMicroseconds();
+    port->host_line_free_at =
+        std::max(now, port->host_line_free_at) + ByteTimeUs(port->settings.BaudRate);
+    const std::uint64_t heard_at = port->host_line_free_at;
+    std::uint64_t next = heard_at + std::uint64_t{device.config().turnaround_ms} * 1000u;
+    for (const SentByte& byte : device.ReceiveTimed(heard)) {
+      const std::uint64_t starts =
+          std::max(byte.at_once ? heard_at : next, port->line_free_at) + byte.idle_us;
+      port->line_free_at = starts + ByteTimeUs(rate);
+      port->to_host.push_back(
+          {byte.byte, rate, Delivered(*port, port->line_free_at), port->garble_next});
+      port->garble_next = 0;
+      next = port->line_free_at;
     }
-    port->line_free_at = sent_at;
     if (port->unplug_after && device.BytesReceived() >= *port->unplug_after) {
       ++transferred;
       Unplug(handles_.at(handle).com);
@@ -282,33 +306,30 @@ bool SimulatedSerial::ReadFile(platform::PortHandle handle, std::uint8_t* buffer
                          t.ReadTotalTimeoutConstant == 0;
   const std::uint64_t total =
       std::uint64_t{t.ReadTotalTimeoutMultiplier} * size + t.ReadTotalTimeoutConstant;
-  const std::uint32_t start = clock_.Now();
+  const std::uint64_t start = clock_.NowMicroseconds();
   while (transferred < size) {
-    const std::uint32_t now = clock_.Now();
-    if (!port->to_host.empty() && TicksUntil(port->to_host.front().ready_at, now) <= 0) {
-      const InFlight next = port->to_host.front();
-      port->to_host.pop_front();
-      buffer[transferred++] =
-          HostFramingMatches(port->settings, next.baud_rate) ? next.byte : Garbled(next.byte);
+    const std::uint64_t now = clock_.NowMicroseconds();
+    if (!port->to_host.empty() && port->to_host.front().ready_at <= now) {
+      buffer[transferred++] = TakeByte(*port);
       continue;
     }
     if (immediate) break;
     // How much longer this read may wait; none when no time-out bounds it.
     std::optional<std::int64_t> limit;
-    if (total != 0) limit = static_cast<std::int64_t>(total) - std::int64_t{now - start};
+    if (total != 0) limit = static_cast<std::int64_t>(total * 1000u) - std::int64_t(now - start);
     if (t.ReadIntervalTimeout != 0 && transferred > 0 &&
-        (!limit || t.ReadIntervalTimeout < *limit)) {
-      limit = t.ReadIntervalTimeout;
+        (!limit || std::int64_t{t.ReadIntervalTimeout} * 1000 < *limit)) {
+      limit = std::int64_t{t.ReadIntervalTimeout} * 1000;
     }
     if (!port->to_host.empty()) {
-      const std::int64_t until_next = TicksUntil(port->to_host.front().ready_at, now);
-      if (!limit || until_next <= *limit) {
-        clock_.Advance(static_cast<std::uint32_t>(until_next));
+      const std::uint64_t until_next = port->to_host.front().ready_at - now;
+      if (!limit || static_cast<std::int64_t>(until_next) <= *limit) {
+        clock_.AdvanceMicroseconds(until_next);
         continue;
       }
     }
     // Nothing comes in time; without a bound nothing will ever come.
-    if (limit && *limit > 0) clock_.Advance(static_cast<std::uint32_t>(*limit));
+    if (limit && *limit > 0) clock_.AdvanceMicroseconds(static_cast<std::uint64_t>(*limit));
     break;
   }
   return true;
@@ -320,11 +341,21 @@ bool SimulatedSerial::BytesWaiting(platform::PortHandle handle, std::uint32_t& c
   const Port* port = LivePort(handle);
   if (port == nullptr) return false;
   // What has arrived by now; bytes still on the line are not there yet.
-  const std::uint32_t now = clock_.Now();
+  const std::uint64_t now = clock_.NowMicroseconds();
   for (const InFlight& byte : port->to_host) {
-    if (TicksUntil(byte.ready_at, now) > 0) break;
+    if (byte.ready_at > now) break;
     ++count;
   }
+  return true;
+}
+
+bool SimulatedSerial::LineErrors(platform::PortHandle handle, std::uint32_t& errors) {
+  ++calls_;
+  errors = 0;
+  Port* port = LivePort(handle);
+  if (port == nullptr) return false;
+  errors = port->line_errors;
+  port->line_errors = 0;
   return true;
 }
 

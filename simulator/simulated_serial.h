@@ -1,12 +1,15 @@
 #pragma once
-// Serial ports served in process by simulated devices, on virtual time. Each
-// COM number may hold one device behind a pluggable adapter. A byte the host
-// writes reaches the device at once; the device's answer becomes readable
-// after its turnaround plus the byte time at its line rate. A read waits in
-// virtual time: it moves the clock to the next byte, or by the whole read
-// time-out (1100 ms for one byte with the link's time-outs) when nothing
-// comes in time. Bytes framed differently on the two sides (rate, size,
-// parity, stop bits) arrive as garbage, as on a real line.
+// Serial ports served in process by simulated devices, on virtual time kept
+// to the microsecond. Each COM number may hold one device behind a pluggable
+// adapter. The line is as physical as a real one: a write returns at once,
+// its bytes reach the device one byte time (11 bits at the host's rate)
+// after another; each byte of the device's answer leaves after the
+// turnaround (the first) or the one before, takes its own byte time at the
+// device's rate, and is readable once the adapter passes it on. A read
+// waits in virtual time: it moves the clock to the next byte, or by the
+// whole read time-out (1100 ms for one byte with the link's time-outs) when
+// nothing comes in time. Bytes framed differently on the two sides (rate,
+// size, parity, stop bits) arrive as garbage, as on a real line.
 
 #include <cstddef>
 #include <cstdint>
@@ -47,6 +50,14 @@ class SimulatedSerial final : public platform::SerialApi {
   // The adapter's driver, asked for `asked`, sets `given` instead and reports
   // success (some Linux drivers keep the old rate, or 9600, so).
   void GiveRateInstead(int com, std::uint32_t asked, std::uint32_t given);
+  // A USB adapter that passes what it received in packets: the first byte
+  // into its empty buffer starts the latency timer, and every byte received
+  // by the time the timer runs out reaches the host with it. 0: each byte
+  // as it arrives, as a UART on the board does.
+  void SetAdapterLatency(int com, std::uint32_t milliseconds);
+  // The next byte the device sends reaches the host with these line errors
+  // (kCe* bits), as LineErrors will report once it is read.
+  void GarbleNextByte(int com, std::uint32_t errors);
 
   bool IsOpen(int com) const;
   // The settings and time-outs the port holds (the host's, once it set them).
@@ -67,6 +78,7 @@ class SimulatedSerial final : public platform::SerialApi {
   bool WriteFile(platform::PortHandle port, const std::uint8_t* data, std::uint32_t size,
                  std::uint32_t& transferred) override;
   bool BytesWaiting(platform::PortHandle port, std::uint32_t& count) override;
+  bool LineErrors(platform::PortHandle port, std::uint32_t& errors) override;
   bool CloseHandle(platform::PortHandle port) override;
   std::uint32_t GetLastError() override { return last_error_; }
 
@@ -74,7 +86,8 @@ class SimulatedSerial final : public platform::SerialApi {
   struct InFlight {
     std::uint8_t byte;
     std::uint32_t baud_rate;  // the device's rate when it sent the byte
-    std::uint32_t ready_at;   // tick from which the host can read it
+    std::uint64_t ready_at;   // microsecond from which the host can read it
+    std::uint32_t errors;     // line errors it came with
   };
   struct Port {
     std::unique_ptr<LoaderDevice> device;
@@ -96,7 +109,13 @@ class SimulatedSerial final : public platform::SerialApi {
     platform::CommTimeouts timeouts{};
     std::optional<platform::PortHandle> open_handle;
     std::deque<InFlight> to_host;
-    std::uint32_t line_free_at = 0;  // the device's sending line is busy until then
+    // Microseconds until which each side's sending line is busy.
+    std::uint64_t host_line_free_at = 0;
+    std::uint64_t line_free_at = 0;
+    std::uint64_t latency_us = 0;
+    std::uint64_t packet_ends_at = 0;  // when the adapter passes on its open packet
+    std::uint32_t garble_next = 0;
+    std::uint32_t line_errors = 0;  // seen by reads, until LineErrors reports them
   };
 
   Port& PortAt(int com);
@@ -104,6 +123,10 @@ class SimulatedSerial final : public platform::SerialApi {
   Port* LivePort(platform::PortHandle handle);  // sets the error when there is none
   bool Fail(std::uint32_t code);
   void MarkHandleDead(Port& port);
+  // The byte the host takes off the front of port's input.
+  std::uint8_t TakeByte(Port& port);
+  // When a byte that arrived at the adapter at arrived reaches the host.
+  std::uint64_t Delivered(Port& port, std::uint64_t arrived);
 
   platform::VirtualClock& clock_;
   std::map<int, Port> ports_;

@@ -3,6 +3,7 @@
 #include <time.h>
 
 #include <cerrno>
+#include <chrono>
 #include <memory>
 
 #include "platform/native_clock.h"
@@ -24,6 +25,12 @@ std::uint64_t MonotonicMilliseconds() {
 
 std::uint32_t MonotonicClock::GetTickCount() {
   return static_cast<std::uint32_t>(MonotonicMilliseconds());
+}
+
+std::uint64_t MonotonicClock::Microseconds() {
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                        std::chrono::steady_clock::now().time_since_epoch())
+                                        .count());
 }
 
 void MonotonicClock::Sleep(std::uint32_t milliseconds) {

@@ -12,6 +12,7 @@ namespace platform::posix {
 class MonotonicClock final : public Clock {
  public:
   std::uint32_t GetTickCount() override;
+  std::uint64_t Microseconds() override;  // std::chrono::steady_clock, nanoseconds on Linux
   void Sleep(std::uint32_t milliseconds) override;
   void SleepSince(std::uint32_t start, std::uint32_t milliseconds) override;
 };

@@ -14,7 +14,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/native_serial.h"
@@ -135,6 +138,27 @@ std::optional<int> RequestLowLatency(int fd) {
   return before;
 }
 
+// USB adapters of the FTDI kind hold received bytes up to their latency
+// timer (16 ms by default) before passing them on: set it to 1 ms where the
+// driver shows it and lets us write it. Nothing else depends on it.
+void ShortenLatencyTimer(const char* path) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path device = fs::canonical(path, error);
+  if (error) return;
+  const fs::path timer =
+      fs::path("/sys/bus/usb-serial/devices") / device.filename() / "latency_timer";
+  std::ofstream out(timer);
+  if (out) out << "1\n";
+}
+
+// The driver's error counters, when it keeps them (ptys do not).
+std::optional<serial_icounter_struct> ErrorCounters(int fd) {
+  serial_icounter_struct counters{};
+  if (ioctl(fd, TIOCGICOUNT, &counters) != 0) return std::nullopt;
+  return counters;
+}
+
 void RestoreDriverFlags(int fd, int flags) {
   serial_struct driver{};
   if (ioctl(fd, TIOCGSERIAL, &driver) != 0) return;
@@ -168,6 +192,7 @@ struct PosixSerial::OpenPort {
   Dcb dcb{};            // the settings applied last
   CommTimeouts timeouts{};
   std::optional<int> driver_flags;  // put back at close when low latency was asked for
+  std::optional<serial_icounter_struct> counters;  // the error counts at the last look
 };
 
 std::uint32_t WindowsErrorForErrno(int error) {
@@ -249,6 +274,8 @@ PortHandle PosixSerial::CreateFileA(const char* device_name) {
   CopyLineInto(*line, ModemLines(fd), port->original_dcb);
   port->dcb = port->original_dcb;
   port->driver_flags = RequestLowLatency(fd);
+  ShortenLatencyTimer(path->c_str());
+  port->counters = ErrorCounters(fd);
   ports_.emplace(fd, std::move(port));
   return fd;
 }
@@ -394,6 +421,23 @@ bool PosixSerial::BytesWaiting(PortHandle handle, std::uint32_t& count) {
   int waiting = 0;
   if (ioctl(port->fd, TIOCINQ, &waiting) != 0) return FailErrno();
   count = static_cast<std::uint32_t>(waiting);
+  return true;
+}
+
+bool PosixSerial::LineErrors(PortHandle handle, std::uint32_t& errors) {
+  errors = 0;
+  OpenPort* port = Find(handle);
+  if (port == nullptr) return Fail(kErrorInvalidHandle);
+  if (!port->counters) return true;
+  const auto now = ErrorCounters(port->fd);
+  if (!now) return FailErrno();
+  const serial_icounter_struct& before = *port->counters;
+  if (now->parity != before.parity) errors |= kCeRxParity;
+  if (now->frame != before.frame) errors |= kCeFrame;
+  if (now->overrun != before.overrun) errors |= kCeOverrun;
+  if (now->buf_overrun != before.buf_overrun) errors |= kCeRxOver;
+  if (now->brk != before.brk) errors |= kCeBreak;
+  port->counters = now;
   return true;
 }
 

@@ -31,6 +31,10 @@ class PosixSerial final : public SerialApi {
   bool WriteFile(PortHandle port, const std::uint8_t* data, std::uint32_t size,
                  std::uint32_t& transferred) override;
   bool BytesWaiting(PortHandle port, std::uint32_t& count) override;
+  // From the driver's error counters (TIOCGICOUNT) against their values at
+  // the last call: they leave the bytes as read alone, where PARMRK would
+  // put markers among them. Ptys have no counters, and so no errors.
+  bool LineErrors(PortHandle port, std::uint32_t& errors) override;
   bool CloseHandle(PortHandle port) override;
   std::uint32_t GetLastError() override { return last_error_; }
 

@@ -1,5 +1,7 @@
 #pragma once
-// The Windows tick counter and Sleep.
+// The Windows tick counter and Sleep, and the performance counter for the
+// link's microseconds (its frequency is fixed at boot, 10 MHz on current
+// systems).
 
 #include "platform/clock.h"
 
@@ -8,6 +10,7 @@ namespace platform::win32 {
 class TickClock final : public Clock {
  public:
   std::uint32_t GetTickCount() override;
+  std::uint64_t Microseconds() override;
   void Sleep(std::uint32_t milliseconds) override;
 };
 

@@ -19,6 +19,8 @@ static_assert(sizeof(CommTimeouts) == sizeof(COMMTIMEOUTS));
 static_assert(kDtrControlDisable == DTR_CONTROL_DISABLE && kRtsControlEnable == RTS_CONTROL_ENABLE);
 static_assert(kNoParity == NOPARITY && kOddParity == ODDPARITY && kEvenParity == EVENPARITY);
 static_assert(kOneStopBit == ONESTOPBIT && kTwoStopBits == TWOSTOPBITS);
+static_assert(kCeRxOver == CE_RXOVER && kCeOverrun == CE_OVERRUN && kCeRxParity == CE_RXPARITY &&
+              kCeFrame == CE_FRAME && kCeBreak == CE_BREAK);
 static_assert(kPurgeTxAbort == PURGE_TXABORT && kPurgeRxAbort == PURGE_RXABORT &&
               kPurgeTxClear == PURGE_TXCLEAR && kPurgeRxClear == PURGE_RXCLEAR);
 static_assert(
@@ -163,16 +165,31 @@ bool Win32Serial::WriteFile(PortHandle port, const std::uint8_t* data, std::uint
   return Check(ok);
 }
 
-bool Win32Serial::BytesWaiting(PortHandle port, std::uint32_t& count) {
+bool Win32Serial::ReadStatus(PortHandle port, std::uint32_t& count) {
   count = 0;
   DWORD errors = 0;
   COMSTAT status{};
   if (!Check(::ClearCommError(ToHandle(port), &errors, &status) != FALSE)) return false;
   count = status.cbInQue;
+  errors_[port] |= errors & (kCeRxOver | kCeOverrun | kCeRxParity | kCeFrame | kCeBreak);
+  return true;
+}
+
+bool Win32Serial::BytesWaiting(PortHandle port, std::uint32_t& count) {
+  return ReadStatus(port, count);
+}
+
+bool Win32Serial::LineErrors(PortHandle port, std::uint32_t& errors) {
+  errors = 0;
+  std::uint32_t count = 0;
+  if (!ReadStatus(port, count)) return false;
+  errors = errors_[port];
+  errors_[port] = 0;
   return true;
 }
 
 bool Win32Serial::CloseHandle(PortHandle port) {
+  errors_.erase(port);
   return Check(::CloseHandle(ToHandle(port)) != FALSE);
 }
 

@@ -172,6 +172,7 @@ TEST_F(LinkTest, WaitSleepsRatherThanPollingTheClock) {
       ++readings;
       return now++;
     }
+    std::uint64_t Microseconds() override { return std::uint64_t{now} * 1000u; }
     void Sleep(std::uint32_t milliseconds) override { now += milliseconds; }
     std::uint32_t now = 0xFFFFFFFFu - 300;  // across the wrap too
     int readings = 0;

@@ -458,6 +458,11 @@ class SteadyClock final : public platform::Clock {
                                           std::chrono::steady_clock::now().time_since_epoch())
                                           .count());
   }
+  std::uint64_t Microseconds() override {
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                          std::chrono::steady_clock::now().time_since_epoch())
+                                          .count());
+  }
   void Sleep(std::uint32_t /*milliseconds*/) override {}
 };
 
