@@ -129,4 +129,6 @@ void WizardDriver::Ended(const AttemptEnd& end) {
     errors_ << lines << std::flush;
   }
   if (LeftPartialImage(end)) errors_ << PartialImageLine(end, language) << "\n";
+  if (const std::string proven = VerifiedLine(end, language); !proven.empty())
+    *notices_ << proven << "\n" << std::flush;
 }

@@ -47,6 +47,14 @@ constexpr const char* kUsage =
     "  --refuse-word N    refuse the Nth program word\n"
     "  --stray-after-word N\n"
     "                     after the Nth program word's 132, send another 132 unasked\n"
+    "  --stray-delay US   leave the line idle US microseconds between that 132 and the\n"
+    "                     stray (0)\n"
+    "  --stray-during-command\n"
+    "                     send the stray instead as the next command comes in\n"
+    "  --adapter-latency MS\n"
+    "                     pass the answers to the host in packets, each sent MS\n"
+    "                     milliseconds after its first byte came in, as a USB\n"
+    "                     adapter's latency timer does (0: each byte as it comes)\n"
     "  --drop-word N      neither store nor answer the Nth program word\n"
     "  --refuse-data A    refuse writes to data byte A (decimal; 126 is the version major)\n"
     "  --misstore-data A  acknowledge writes to data byte A but store the value's bits\n"
@@ -91,6 +99,7 @@ struct Options {
   std::optional<std::string> timeline;
   bool log = false;
   bool spin = false;
+  std::chrono::microseconds adapter_latency{};
   bool help = false;  // the usage was asked for: printed, nothing served
   std::optional<sim::UnitSwapPlan> bench;
 };
@@ -147,6 +156,14 @@ std::optional<Options> Parse(int argc, char** argv) {
       ok = v && *v > 0;
       (arg == "--drop-word" ? o.faults.dropped_program_word : o.faults.stray_after_program_word) =
           v;
+    } else if (arg == "--stray-delay") {
+      const auto v = Number<std::uint32_t>(value);
+      ok = v.has_value();
+      if (ok) o.faults.stray_delay_us = *v;
+    } else if (arg == "--adapter-latency") {
+      const auto v = Number<std::uint32_t>(value);
+      ok = v.has_value();
+      if (ok) o.adapter_latency = std::chrono::milliseconds(*v);
     } else if (arg == "--refuse-data" || arg == "--misstore-data") {
       const auto v = Number<std::uint8_t>(value);
       ok = v.has_value();
@@ -183,6 +200,8 @@ std::optional<Options> Parse(int argc, char** argv) {
         o.faults.silent = true;
       } else if (arg == "--give-up") {
         o.faults.give_up_on_wake_up = true;
+      } else if (arg == "--stray-during-command") {
+        o.faults.stray_during_next_command = true;
       } else if (arg == "--garbage") {
         o.faults.garbage = true;
       } else if (arg == "--other-rate-byte") {
@@ -287,8 +306,10 @@ int main(int argc, char** argv) {
         return 2;
       }
     }
-    sim::PtyServer server(device, options->spin ? sim::PtyServer::Waiting::kSpinsNearDue
-                                                : sim::PtyServer::Waiting::kSleeps);
+    sim::PtyServer server(
+        device,
+        options->spin ? sim::PtyServer::Waiting::kSpinsNearDue : sim::PtyServer::Waiting::kSleeps,
+        options->adapter_latency);
     std::optional<sim::UnitSwapper> bench;
     if (options->bench) {
       bench.emplace(device, *options->bench, [&](const sim::LoaderDevice& left, std::size_t unit) {

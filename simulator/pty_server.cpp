@@ -31,7 +31,9 @@ std::runtime_error SystemError(const char* what) {
 
 }  // namespace
 
-PtyServer::PtyServer(LoaderDevice& device, Waiting waiting) : device_(device), waiting_(waiting) {
+PtyServer::PtyServer(LoaderDevice& device, Waiting waiting,
+                     std::chrono::microseconds adapter_latency)
+    : device_(device), waiting_(waiting), adapter_latency_(adapter_latency) {
   device_end_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (device_end_ < 0) throw SystemError("posix_openpt");
   if (grantpt(device_end_) != 0 || unlockpt(device_end_) != 0) {
@@ -81,14 +83,20 @@ void PtyServer::TakeFromHost(Clock::time_point now) {
   }
 }
 
-void PtyServer::Answer(const std::vector<std::uint8_t>& bytes, std::uint32_t device_rate,
+void PtyServer::Answer(const std::vector<SentByte>& bytes, std::uint32_t device_rate,
                        Clock::time_point heard_at) {
-  if (bytes.empty()) return;
-  const auto turnaround = std::chrono::milliseconds(device_.config().turnaround_ms);
-  to_host_free_ = std::max(heard_at + turnaround, to_host_free_);
-  for (const std::uint8_t byte : bytes) {
-    to_host_free_ += WireTime(device_rate);
-    to_host_.push_back({byte, device_rate, to_host_free_});
+  Clock::time_point next = heard_at + std::chrono::milliseconds(device_.config().turnaround_ms);
+  for (const SentByte& sent : bytes) {
+    const Clock::time_point starts = std::max(sent.at_once ? heard_at : next, to_host_free_) +
+                                     std::chrono::microseconds(sent.idle_us);
+    to_host_free_ = starts + WireTime(device_rate);
+    next = to_host_free_;
+    Clock::time_point delivered = to_host_free_;
+    if (adapter_latency_.count() > 0) {
+      if (to_host_free_ > packet_ends_) packet_ends_ = to_host_free_ + adapter_latency_;
+      delivered = packet_ends_;
+    }
+    to_host_.push_back({sent.byte, device_rate, delivered});
   }
 }
 
@@ -119,7 +127,7 @@ bool PtyServer::Serve(const volatile std::sig_atomic_t& stop,
       timeline_.push_back({heard.arrives, Direction::kToDevice, heard.byte});
       const std::uint32_t rate = device_.BaudRate();
       const std::uint8_t byte = heard.rate == rate ? heard.byte : Garbled(heard.byte);
-      Answer(device_.Receive(byte), rate, heard.arrives);
+      Answer(device_.ReceiveTimed(byte), rate, heard.arrives);
       ++bytes_heard_;
       if (watch_) watch_(now);
       if (unplug_after && bytes_heard_ >= *unplug_after) {

@@ -44,7 +44,11 @@ class PtyServer {
   };
 
   // Opens the pseudo-terminal; throws std::runtime_error when it cannot.
-  explicit PtyServer(LoaderDevice& device, Waiting waiting = Waiting::kSleeps);
+  // adapter_latency: the adapter passes what it received in packets, the
+  // first byte into its empty buffer starting a timer this long, as the
+  // simulated serial port's adapter does; zero for each byte as it comes.
+  explicit PtyServer(LoaderDevice& device, Waiting waiting = Waiting::kSleeps,
+                     std::chrono::microseconds adapter_latency = {});
   ~PtyServer();
   PtyServer(const PtyServer&) = delete;
   PtyServer& operator=(const PtyServer&) = delete;
@@ -76,7 +80,7 @@ class PtyServer {
 
   std::uint32_t HostRate() const;
   void TakeFromHost(Clock::time_point now);
-  void Answer(const std::vector<std::uint8_t>& bytes, std::uint32_t device_rate,
+  void Answer(const std::vector<SentByte>& bytes, std::uint32_t device_rate,
               Clock::time_point heard_at);
   void Deliver(Clock::time_point now);
   void HangUp();
@@ -90,6 +94,8 @@ class PtyServer {
   std::deque<OnLine> to_host_;
   Clock::time_point to_device_free_{};  // the host's line is busy until then
   Clock::time_point to_host_free_{};    // the device's line is busy until then
+  std::chrono::microseconds adapter_latency_;
+  Clock::time_point packet_ends_{};  // when the adapter passes on its open packet
   std::vector<TimedByte> timeline_;
   std::function<void(Clock::time_point)> watch_;
   std::size_t bytes_heard_ = 0;

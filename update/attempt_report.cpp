@@ -23,6 +23,16 @@ std::string MismatchLine(const VerifyMismatch& mismatch, std::int32_t language) 
       {std::to_string(mismatch.address), hex(mismatch.expected), hex(mismatch.read)});
 }
 
+std::string VerifiedLine(const AttemptEnd& end, std::int32_t language) {
+  static constexpr platform::WordPair kProven = {
+      "Vérification : mots de programme acquittés par le chargeur (ils ne peuvent pas être "
+      "relus) ; octets de données et d'EEPROM relus et comparés.",
+      "Verify: program words acknowledged by the loader (cannot be read back); data and "
+      "EEPROM bytes read back and compared."};
+  if (end.outcome != Outcome::Updated || !end.version_after || !end.version_after->read) return {};
+  return std::string(platform::In(kProven, language));
+}
+
 std::string AttemptWords(const AttemptEnd& end) {
   std::string text = OutcomeWords(end.outcome);
   if (end.outcome == Outcome::LinkFailure || end.PortRefused()) text += ": " + FailureLine(end);

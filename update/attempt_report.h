@@ -20,6 +20,11 @@ std::string FailureLine(const AttemptEnd& end);
 std::string MismatchLine(const VerifyMismatch& mismatch,
                          std::int32_t language = platform::kEnglish);
 
+// What an update checked with --verify has proven, in language: the program
+// words only as acknowledged (the loader cannot read them back), the data
+// bytes as read back. Empty for an attempt that read nothing back.
+std::string VerifiedLine(const AttemptEnd& end, std::int32_t language = platform::kEnglish);
+
 // "updated", "refused: ...", "transmission failure: WriteProgramWord, row 4: ...",
 // "verify failed: data byte 18: ...".
 std::string AttemptWords(const AttemptEnd& end);

@@ -502,6 +502,59 @@ TEST_F(LinkTest, DisconnectTakesTheLoaderBackEvenWithAByteLeftUnread) {
   EXPECT_FALSE(link.IsOpen());
 }
 
+// A stray byte, then the next word lost whole: by position the stray would
+// pass for that word's reply. It arrives before the word's own bytes can
+// have crossed the line, whether it came right behind the reply before,
+// some byte times later or during the word itself, and is refused as such,
+// at the documented rate and a fast one; the lost word is never taken as
+// written.
+TEST_F(LinkTest, AStrayReadBeforeTheCommandCouldHaveCrossedTheLineIsNoReply) {
+  const struct {
+    std::uint32_t rate;
+    std::uint32_t stray_delay_us;
+    bool during_next_command;
+  } cases[] = {{9600, 0, false},   {9600, 3438, false},  {9600, 0, true},
+               {115200, 0, false}, {115200, 288, false}, {115200, 0, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rate << " baud, stray " << c.stray_delay_us << " us"
+                                    << (c.during_next_command ? " during the command" : ""));
+    UseDevice({});
+    link.Close();
+    link.SetCommandWrites(c.rate == 9600 ? CommandWrites::ByteByByte : CommandWrites::Whole);
+    ConnectForProgramming();
+    if (c.rate != 9600) {
+      ASSERT_EQ(link.ChangeLineRate(static_cast<std::int32_t>(c.rate), 1), kLinkOk);
+    }
+    device->faults() = {.stray_after_program_word = device->ProgramWordsReceived() + 1,
+                        .dropped_program_word = device->ProgramWordsReceived() + 2,
+                        .stray_delay_us = c.stray_delay_us,
+                        .stray_during_next_command = c.during_next_command};
+    ASSERT_EQ(link.WriteProgramWord(48, 1), kLinkOk);
+    EXPECT_EQ(link.WriteProgramWord(49, 2), kLinkReplyTooSoon);
+    EXPECT_STREQ(link.Operation().name, "WriteProgramWord");
+    EXPECT_EQ(device->program()[49], sim::kErasedWord);
+  }
+}
+
+// A parity, framing, overrun or break error on the line while a reply is
+// due fails the exchange, even when the byte read looks right; one on the
+// wake-up's bytes, where garbage from another rate is expected, does not.
+TEST_F(LinkTest, ALineErrorDuringAReplyFailsTheExchange) {
+  for (const std::uint32_t error :
+       {platform::kCeRxParity, platform::kCeFrame, platform::kCeOverrun, platform::kCeBreak}) {
+    SCOPED_TRACE(error);
+    UseDevice({});
+    link.Close();
+    serial.GarbleNextByte(kDeviceCom, error);  // the 129
+    ConnectForProgramming();
+    serial.GarbleNextByte(kDeviceCom, error);
+    EXPECT_EQ(link.WriteProgramWord(48, 1), kLinkLineError);
+    EXPECT_EQ(FromDevice(), "\x84");
+  }
+  EXPECT_STREQ(ResultName(kLinkLineError),
+               "the line garbled a reply (parity, framing, overrun or break)");
+}
+
 TEST(HexPairValueTest, DecodesDigitsWithoutChecking) {
   const struct {
     char high, low;

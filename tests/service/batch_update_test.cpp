@@ -167,3 +167,41 @@ TEST(BatchUpdateTest, APortThatWillNotOpenIsToldWithItsAdvice) {
 }
 
 }  // namespace
+
+// Through the several ports' path, at the documented rate, on lines that
+// keep the wire's pace: a stray after program word 300 in two of its
+// timings, a word lost a few words later, beside a healthy device. The
+// faulty ports end as transmission failures without the stamp; the healthy
+// one is updated whole.
+TEST(BatchUpdateTest, AStrayThenALostWordNeverEndsStampedAndTheHealthyPortIsUpdated) {
+  const std::vector<PortCase> cases = {
+      {"stray behind the reply, word 303 lost",
+       3,
+       {},
+       {.stray_after_program_word = 300, .dropped_program_word = 303},
+       {},
+       Outcome::LinkFailure},
+      {"stray during word 301, word 301 lost",
+       4,
+       {},
+       {.stray_after_program_word = 300,
+        .dropped_program_word = 301,
+        .stray_during_next_command = true},
+       {},
+       Outcome::LinkFailure},
+      {"healthy", 6, {.variant = 4}, {}, {}, Outcome::Updated},
+  };
+  Batch batch(cases);
+  EXPECT_EQ(batch.Run(BatchOutput::Form::Json), kExitTransmissionFailure);
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].label);
+    const std::string end = EndLine(batch.out.str(), cases[i].port);
+    EXPECT_NE(end.find(std::string("\"outcome\":\"") + RowOf(cases[i].outcome).name + "\""),
+              std::string::npos)
+        << end;
+    const auto& data = batch.lines[i]->device->data();
+    const bool stamped = data[sim::kVersionMajorAddress] == kInstalledMajor &&
+                         data[sim::kVersionMinorAddress] == kInstalledMinor;
+    EXPECT_EQ(stamped, cases[i].outcome == Outcome::Updated);
+  }
+}

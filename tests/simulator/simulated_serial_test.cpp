@@ -179,3 +179,65 @@ TEST_F(SimulatedSerialTest, StalledWritesTimeOutWithoutSending) {
 }
 
 }  // namespace
+
+// The line as a wire carries it, to the microsecond: the host's bytes one
+// byte time after another, the answer after the turnaround and its own byte
+// time, an adapter with latency passing it on that much later, in one
+// packet with whatever else came in by then.
+TEST_F(SimulatedSerialTest, BytesTakeTheWiresTimeBothWaysAndTheAdapterPacketsThem) {
+  constexpr std::uint64_t kByteUs = 1146;  // 11 bits at 9600
+  // A program word's nine bytes, the turnaround, the 132: when it has come in.
+  constexpr std::uint64_t kReplyIn = 9 * kByteUs + 2000 + kByteUs;
+  const struct {
+    std::uint32_t latency_ms;
+    std::uint32_t stray_delay_us;
+    std::uint64_t reply_at;  // after the command was written
+    std::uint64_t stray_at;
+  } cases[] = {
+      {0, 0, kReplyIn, kReplyIn + kByteUs},
+      {0, 5000, kReplyIn, kReplyIn + 5000 + kByteUs},
+      // The stray comes in before the packet goes: both reach the host together.
+      {4, 0, kReplyIn + 4000, kReplyIn + 4000},
+      // It comes in after: a packet of its own, the timer started again.
+      {4, 5000, kReplyIn + 4000, kReplyIn + 5000 + kByteUs + 4000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.latency_ms << " ms, stray " << c.stray_delay_us);
+    serial.AddDevice(3);
+    serial.SetAdapterLatency(3, c.latency_ms);
+    const platform::PortHandle port = OpenLine();
+    Send(port, sim::kWakeUp);
+    ASSERT_EQ(Read(port), sim::kReady);
+    Send(port, sim::kUnlock);
+    ASSERT_EQ(Read(port), sim::kAck);
+    Send(port, sim::kStartProgramming);
+    ASSERT_EQ(Read(port), sim::kAck);
+    serial.Device(3).faults() = {.stray_after_program_word = 1, .stray_delay_us = c.stray_delay_us};
+    const std::uint64_t start = clock.NowMicroseconds();
+    const std::uint8_t word[] = {sim::kWriteProgramWord, '6', 'D', 'A', '2', '6', 'D', 'D', '2'};
+    std::uint32_t written = 0;
+    ASSERT_TRUE(serial.WriteFile(port, word, 9, written));
+    EXPECT_EQ(clock.NowMicroseconds(), start);  // a write returns at once
+    ASSERT_EQ(Read(port), sim::kAck);
+    EXPECT_EQ(clock.NowMicroseconds() - start, c.reply_at);
+    ASSERT_EQ(Read(port), sim::kAck);
+    EXPECT_EQ(clock.NowMicroseconds() - start, c.stray_at);
+    serial.CloseHandle(port);
+  }
+}
+
+// A byte hit on the line reaches the host with its errors, which LineErrors
+// reports once and then clears, as ClearCommError does.
+TEST_F(SimulatedSerialTest, AGarbledByteShowsInTheLineErrorsOnceRead) {
+  const platform::PortHandle port = OpenLine();
+  serial.GarbleNextByte(3, platform::kCeFrame | platform::kCeRxParity);
+  Send(port, sim::kWakeUp);
+  std::uint32_t errors = 0;
+  ASSERT_TRUE(serial.LineErrors(port, errors));
+  EXPECT_EQ(errors, 0u);  // not arrived yet
+  EXPECT_EQ(Read(port), sim::kReady);
+  ASSERT_TRUE(serial.LineErrors(port, errors));
+  EXPECT_EQ(errors, platform::kCeFrame | platform::kCeRxParity);
+  ASSERT_TRUE(serial.LineErrors(port, errors));
+  EXPECT_EQ(errors, 0u);
+}

@@ -62,6 +62,8 @@ TEST(OutcomeTableTest, PartialImageAndMismatchLinesInEitherLanguage) {
   AttemptEnd this_version = older;
   this_version.device.version_minor = 5u;
   const VerifyMismatch mismatch{.address = 18, .expected = 0x34, .read = 0xCB};
+  const AttemptEnd verified{.outcome = Outcome::Updated,
+                            .version_after = VersionAfter{.major = 3, .minor = 5, .read = true}};
   const struct {
     const char* label;
     std::function<std::string(std::int32_t language)> line;
@@ -85,6 +87,11 @@ TEST(OutcomeTableTest, PartialImageAndMismatchLinesInEitherLanguage) {
        "mise à jour avec --reinstall, car l'appareil peut encore indiquer la version 3.5."},
       {"mismatch", [&](auto language) { return MismatchLine(mismatch, language); },
        "data byte 18: wrote 0x34, read 0xCB", "octet de données 18 : écrit 0x34, lu 0xCB"},
+      {"verified", [&](auto language) { return VerifiedLine(verified, language); },
+       "Verify: program words acknowledged by the loader (cannot be read back); data and EEPROM "
+       "bytes read back and compared.",
+       "Vérification : mots de programme acquittés par le chargeur (ils ne peuvent pas être "
+       "relus) ; octets de données et d'EEPROM relus et comparés."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -93,6 +100,10 @@ TEST(OutcomeTableTest, PartialImageAndMismatchLinesInEitherLanguage) {
   }
   // Without a language, as the history and a batch's lines have it.
   EXPECT_EQ(PartialImageLine(older), cases[0].english);
+  // Only what was read back is told as proven.
+  AttemptEnd written_only = verified;
+  written_only.version_after->read = false;
+  EXPECT_EQ(VerifiedLine(written_only), "");
 }
 
 }  // namespace

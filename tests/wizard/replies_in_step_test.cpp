@@ -14,8 +14,8 @@
 #include "link/result_names.h"
 #include "testkit/update_fixture.h"
 #include "update/outcome_table.h"
-#include "wizard/text_catalogue.h"
 #include "update/update_listener.h"
+#include "wizard/text_catalogue.h"
 
 namespace {
 
@@ -73,6 +73,10 @@ constexpr std::size_t kLastProgramWord = 2420;
 struct OutOfStepCase {
   const char* label;
   sim::Faults faults;
+  // What gives it away: a stray read as the next word's reply comes sooner
+  // than that word could have reached the loader; one behind the last word
+  // is found waiting before the next command.
+  std::int32_t found_as;
 };
 
 void PrintTo(const OutOfStepCase& c, std::ostream* out) {
@@ -103,7 +107,7 @@ TEST_P(OutOfStepTest, EndsAsATransmissionFailureWithoutTheStampAndTheRetryUpdate
   const AttemptEnd& end = recorder.endings[0];
   EXPECT_EQ(end.outcome, Outcome::LinkFailure);
   EXPECT_EQ(RowOf(end.outcome).exit_status, kExitTransmissionFailure);
-  EXPECT_EQ(end.link_result, kLinkRepliesOutOfStep) << DescribeResult(end.link_result);
+  EXPECT_EQ(end.link_result, c.found_as) << DescribeResult(end.link_result);
   ASSERT_EQ(w.backend.Dialogs().size(), 1u);
   EXPECT_EQ(w.backend.Dialogs()[0].request.text, MsgTransmissionFailed[0]);
   // Neither byte of the stamp: the device still reads 2.4.
@@ -126,16 +130,20 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(
         ::testing::Values(OutOfStepCase{"StrayAfterWord300ThenWord900Lost",
                                         {.stray_after_program_word = 300,
-                                         .dropped_program_word = 900}},
+                                         .dropped_program_word = 900},
+                                        kLinkReplyTooSoon},
                           OutOfStepCase{"StrayAfterWord2400ThenTheLastWordLost",
                                         {.stray_after_program_word = 2400,
-                                         .dropped_program_word = kLastProgramWord}},
+                                         .dropped_program_word = kLastProgramWord},
+                                        kLinkReplyTooSoon},
                           OutOfStepCase{"StrayAfterWord300ThenTheVersionMajorRefused",
                                         {.stray_after_program_word = 300,
-                                         .refused_data_address = sim::kVersionMajorAddress}},
+                                         .refused_data_address = sim::kVersionMajorAddress},
+                                        kLinkReplyTooSoon},
                           OutOfStepCase{"StrayAfterTheLastWordThenTheVersionMajorRefused",
                                         {.stray_after_program_word = kLastProgramWord,
-                                         .refused_data_address = sim::kVersionMajorAddress}}),
+                                         .refused_data_address = sim::kVersionMajorAddress},
+                                        kLinkRepliesOutOfStep}),
         ::testing::Values(0, 115200)),
     [](const auto& tested) {
       const std::int32_t rate = std::get<1>(tested.param);
