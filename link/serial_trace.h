@@ -1,12 +1,20 @@
 #pragma once
 // A serial port that writes every byte passing through it to a trace, one
-// line each, as it goes: "-> 80 1234 Connect". The direction and the byte
-// read as the simulator's log prints them ("->" to the device, "<-" from
-// it), then the milliseconds since the trace began and the link operation
-// the byte belongs to, so the two sides of a run can be laid side by side.
+// line each, as it goes: "-> 80 1234.567 Connect". The direction and the
+// byte read as the simulator's log prints them ("->" to the device, "<-"
+// from it), then the milliseconds since the trace began, to the
+// microsecond, and the link operation the byte belongs to, so the two sides
+// of a run can be laid side by side and kst90-sim --replay can play the
+// device's side again. A trace starts with its version line, "# kst90
+// trace 2"; besides bytes it holds "rate R T op" when the port's rate
+// changes, "purged N T op" when a purge drops N bytes that were never read
+// and "errors M T op" when the port reports line errors (M: the CE_* bits,
+// hexadecimal). Version 1 had no version line and whole milliseconds.
+// docs/trace-format.md has the whole format.
 
 #include <cstdint>
 #include <ostream>
+#include <string>
 
 #include "link/Com_p04.h"
 #include "platform/clock.h"
@@ -36,10 +44,15 @@ class SerialTrace final : public platform::SerialApi {
 
  private:
   void Record(const char* direction, const std::uint8_t* bytes, std::uint32_t count);
+  // "word value time operation", for what is not a byte.
+  void Note(const char* word, const std::string& value);
+  std::string Elapsed();
+  std::string OperationName() const;
 
   platform::SerialApi& serial_;
   platform::Clock& clock_;
   std::ostream& out_;
   const CP04* link_ = nullptr;
-  std::uint32_t start_;
+  std::uint64_t start_us_;
+  std::uint32_t rate_ = 0;  // the port's rate as last set, 0 before
 };

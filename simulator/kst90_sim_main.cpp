@@ -19,6 +19,7 @@
 #include "platform/posix/com_names.h"
 #include "simulator/loader_device.h"
 #include "simulator/pty_server.h"
+#include "simulator/replay.h"
 #include "simulator/unit_swap.h"
 
 namespace fs = std::filesystem;
@@ -70,6 +71,9 @@ constexpr const char* kUsage =
     "  --log              print every byte received and sent at exit\n"
     "  --timeline FILE    write when each byte reached the other side to FILE at exit:\n"
     "                     steady-clock nanoseconds, -> (to the device) or <-, the byte in hex\n"
+    "  --replay FILE      answer as the device did in a run the program traced to FILE\n"
+    "                     (--trace): the bytes it read, after the same host bytes, at the\n"
+    "                     same times and rates, whatever the commands hold\n"
     "  --spin             poll without sleeping over the last 2 ms before a byte is due:\n"
     "                     bytes on time where sleeps overrun, for a processor's time\n"
     "  --units N          a bench of N devices, one after another: once the loader is\n"
@@ -97,6 +101,7 @@ struct Options {
   std::optional<std::string> load;
   std::optional<std::string> dump;
   std::optional<std::string> timeline;
+  std::optional<std::string> replay;
   bool log = false;
   bool spin = false;
   std::chrono::microseconds adapter_latency{};
@@ -192,6 +197,9 @@ std::optional<Options> Parse(int argc, char** argv) {
     } else if (arg == "--timeline") {
       ok = has_value;
       o.timeline = std::string(value);
+    } else if (arg == "--replay") {
+      ok = has_value;
+      o.replay = std::string(value);
     } else {
       used_value = false;
       if (arg == "--as-adapter") {
@@ -299,6 +307,16 @@ int main(int argc, char** argv) {
   try {
     sim::LoaderDevice device(options->config);
     device.faults() = options->faults;
+    if (options->replay) {
+      std::ifstream trace(*options->replay);
+      sim::ReplayScript script = sim::ReadTrace(trace);
+      if (!trace.eof() || !script.error.empty()) {
+        std::cerr << "kst90-sim: " << *options->replay << ": "
+                  << (script.error.empty() ? "cannot be read" : script.error) << "\n";
+        return 2;
+      }
+      device.Replay(std::move(script.bytes));
+    }
     if (options->load) {
       std::ifstream memories(*options->load);
       if (!device.LoadMemories(memories)) {

@@ -1,5 +1,7 @@
 #include "simulator/loader_device.h"
 
+#include "simulator/line.h"
+
 #include <charconv>
 #include <cstdio>
 #include <sstream>
@@ -84,9 +86,32 @@ std::vector<std::uint8_t> LoaderDevice::Receive(std::uint8_t byte) {
   return bytes;
 }
 
+void LoaderDevice::Replay(std::vector<ReplayedByte> script) {
+  replay_ = std::move(script);
+  replayed_ = 0;
+  if (!replay_->empty()) baud_rate_ = replay_->front().rate;
+}
+
 std::vector<SentByte> LoaderDevice::ReceiveTimed(std::uint8_t byte) {
   ++bytes_received_;
   log_.push_back({Direction::kToDevice, byte});
+  if (replay_) {
+    std::vector<SentByte> answer;
+    for (; replayed_ < replay_->size() && (*replay_)[replayed_].host_byte <= bytes_received_;
+         ++replayed_) {
+      const ReplayedByte& recorded = (*replay_)[replayed_];
+      // Recorded as read, so its own byte time before that.
+      const std::uint64_t own = ByteTimeUs(recorded.rate);
+      answer.push_back(
+          {recorded.byte,
+           static_cast<std::uint32_t>(recorded.after_us > own ? recorded.after_us - own : 0),
+           true});
+      log_.push_back({Direction::kFromDevice, recorded.byte});
+    }
+    // The rate the next bytes go at, which the line reads before the next byte.
+    if (replayed_ < replay_->size()) baud_rate_ = (*replay_)[replayed_].rate;
+    return answer;
+  }
   if (Dead()) return {};
   std::vector<SentByte> answer;
   if (stray_armed_) answer.push_back({kAck, 0, true});

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "simulator/replay.h"
+
 namespace sim {
 
 inline constexpr std::size_t kProgramWords = 8192;
@@ -90,7 +92,8 @@ enum class Direction { kToDevice, kFromDevice };
 
 // A byte the device sends, and when: the first of an answer after the
 // turnaround, each other right behind the one before, either after idle_us
-// more of idle line; at_once, without the turnaround.
+// more of idle line; at_once, idle_us after the byte it answers was heard,
+// without the turnaround (the line still free of the bytes before).
 struct SentByte {
   std::uint8_t byte;
   std::uint32_t idle_us = 0;
@@ -111,6 +114,11 @@ class LoaderDevice {
   std::vector<std::uint8_t> Receive(std::uint8_t byte);
   // The same answer with the timing of each byte, for the simulated lines.
   std::vector<SentByte> ReceiveTimed(std::uint8_t byte);
+
+  // From now on the device answers as a recorded run did (replay.h), not
+  // as the loader would: each byte the host sends gets the bytes recorded
+  // after it, at their recorded times and rates, whatever it holds.
+  void Replay(std::vector<ReplayedByte> script);
 
   Faults& faults() { return faults_; }
   const DeviceConfig& config() const { return config_; }
@@ -175,6 +183,8 @@ class LoaderDevice {
   std::size_t program_words_received_ = 0;
   bool stray_last_ = false;   // the answer Handle gave ends with the stray byte
   bool stray_armed_ = false;  // the stray goes with the next byte received
+  std::optional<std::vector<ReplayedByte>> replay_;
+  std::size_t replayed_ = 0;  // the replay's bytes sent so far
   std::vector<LogEntry> log_;
 };
 

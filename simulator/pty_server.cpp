@@ -87,8 +87,9 @@ void PtyServer::Answer(const std::vector<SentByte>& bytes, std::uint32_t device_
                        Clock::time_point heard_at) {
   Clock::time_point next = heard_at + std::chrono::milliseconds(device_.config().turnaround_ms);
   for (const SentByte& sent : bytes) {
-    const Clock::time_point starts = std::max(sent.at_once ? heard_at : next, to_host_free_) +
-                                     std::chrono::microseconds(sent.idle_us);
+    const auto idle = std::chrono::microseconds(sent.idle_us);
+    const Clock::time_point starts = sent.at_once ? std::max(heard_at + idle, to_host_free_)
+                                                  : std::max(next, to_host_free_) + idle;
     to_host_free_ = starts + WireTime(device_rate);
     next = to_host_free_;
     Clock::time_point delivered = to_host_free_;

@@ -276,8 +276,9 @@ bool SimulatedSerial::WriteFile(platform::PortHandle handle, const std::uint8_t*
     const std::uint64_t heard_at = port->host_line_free_at;
     std::uint64_t next = heard_at + std::uint64_t{device.config().turnaround_ms} * 1000u;
     for (const SentByte& byte : device.ReceiveTimed(heard)) {
-      const std::uint64_t starts =
-          std::max(byte.at_once ? heard_at : next, port->line_free_at) + byte.idle_us;
+      const std::uint64_t starts = byte.at_once
+                                       ? std::max(heard_at + byte.idle_us, port->line_free_at)
+                                       : std::max(next, port->line_free_at) + byte.idle_us;
       port->line_free_at = starts + ByteTimeUs(rate);
       port->to_host.push_back(
           {byte.byte, rate, Delivered(*port, port->line_free_at), port->garble_next});

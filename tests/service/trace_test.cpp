@@ -48,15 +48,22 @@ TEST(TraceTest, EveryByteAsTheSimulatorLogsItWithTimeAndOperation) {
 
   std::ostringstream simulator_log;
   t.device->PrintLog(simulator_log);
-  const auto traced = Lines(t.out.str());
+  auto traced = Lines(t.out.str());
   const auto logged = Lines(simulator_log.str());
+  // The version line, then the port's rate as the link set it, before any byte.
+  ASSERT_GE(traced.size(), 2u);
+  EXPECT_EQ(traced[0], "# kst90 trace 2");
+  EXPECT_EQ(traced[1].substr(0, 10), "rate 9600 ");
+  std::erase_if(traced, [](const std::string& line) {
+    return !line.starts_with("-") && !line.starts_with("<");
+  });
   ASSERT_EQ(traced.size(), logged.size());
   std::set<std::string> operations;
-  long previous_ms = 1700;  // the clock's 700 ms before Connect, then its purge
+  double previous_ms = 1700;  // the clock's 700 ms before Connect, then its purge
   for (std::size_t i = 0; i < traced.size(); ++i) {
     ASSERT_EQ(traced[i].substr(0, 5), logged[i]) << i;
     std::istringstream fields(traced[i].substr(6));
-    long ms = -1;
+    double ms = -1;
     fields >> ms;
     EXPECT_GE(ms, previous_ms) << traced[i];
     previous_ms = ms;
@@ -100,6 +107,9 @@ TEST(ResultNamesTest, EveryCodeTheProgramMeetsHasItsOwnName) {
                                 kLinkNotProgramming,
                                 kLinkPortNotOpen,
                                 kLinkWrongIdentity,
+                                kLinkRepliesOutOfStep,
+                                kLinkReplyTooSoon,
+                                kLinkLineError,
                                 kImageWithoutEndRecord,
                                 platform::kErrorFileNotFound,
                                 platform::kErrorAccessDenied,

@@ -237,6 +237,13 @@ TEST_F(RealTimeTest, AByteUnaskedThenAHiddenFaultEndWithoutTheStamp) {
       {"the major refused, --fast",
        {"--stray-after-word", "2420", "--refuse-data", "126"},
        {"--fast"}},
+      // Back in step a few words later, but for the reply timing.
+      {"a stray 2 ms after its reply, word 303 dropped, 9600",
+       {"--stray-after-word", "300", "--stray-delay", "2000", "--drop-word", "303"},
+       {}},
+      {"a stray during word 301, word 301 dropped, --fast",
+       {"--stray-after-word", "300", "--stray-during-command", "--drop-word", "301"},
+       {"--fast"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -251,6 +258,23 @@ TEST_F(RealTimeTest, AByteUnaskedThenAHiddenFaultEndWithoutTheStamp) {
     EXPECT_EQ(after.data[sim::kVersionMajorAddress], 2);
     EXPECT_EQ(after.data[sim::kVersionMinorAddress], 4);
   }
+}
+
+// A failure traced on the bench, played again by kst90-sim --replay: the
+// program fails the same way against the recorded answers.
+TEST_F(RealTimeTest, ATracedFailureHappensAgainOnReplay) {
+  {
+    auto device = StartDevice(14, {"--version", "2.4", "--turnaround", "1", "--stray-after-word",
+                                   "300", "--stray-during-command", "--drop-word", "301"});
+    auto run = StartProgram({"--port", "COM14", "--no", "--fast", "--trace", Path("bench.trace")});
+    EXPECT_EQ(run->Wait(kRunLimit), kExitTransmissionFailure) << run->Output();
+    StopAndDump(*device, 14);
+  }
+  auto replay = StartDevice(14, {"--replay", Path("bench.trace")});
+  auto run = StartProgram({"--port", "COM14", "--no", "--fast"});
+  EXPECT_EQ(run->Wait(kRunLimit), kExitTransmissionFailure) << run->Output();
+  EXPECT_NE(run->Output().find("WriteProgramWord, row "), std::string::npos) << run->Output();
+  StopAndDump(*replay, 14);
 }
 
 // --misstore-data: the device acknowledges the version major and keeps
