@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "link/loader_map.h"
+
 namespace {
 
 constexpr std::uint32_t kLineRate = 9600;
@@ -199,7 +201,7 @@ std::int32_t CP04::SendBytes(const std::uint8_t* bytes, std::uint32_t count) {
 }
 
 std::int32_t CP04::WriteAcknowledgement() {
-  const std::uint8_t ack = 132;
+  const auto ack = static_cast<std::uint8_t>(loader::kAck);
   ReplyNotBefore = clock_.Microseconds() + WireMicroseconds(1);
   return WriteBytes(&ack, 1);
 }

@@ -152,6 +152,29 @@ TEST_F(PosixSerialTest, BytesWaitingCountsWhatArrivedWithoutReadingIt) {
   EXPECT_EQ(serial.GetLastError(), platform::kErrorInvalidHandle);
 }
 
+// A pseudo-terminal keeps no error counters: it reports no line errors,
+// and that is no failure; a closed handle is one.
+TEST_F(PosixSerialTest, APseudoTerminalReportsNoLineErrors) {
+  const platform::PortHandle handle = serial.CreateFileA("\\\\.\\COM5");
+  ASSERT_NE(handle, platform::kInvalidHandle);
+  std::uint32_t errors = 99;
+  EXPECT_TRUE(serial.LineErrors(handle, errors));
+  EXPECT_EQ(errors, 0u);
+  EXPECT_TRUE(serial.CloseHandle(handle));
+  EXPECT_FALSE(serial.LineErrors(handle, errors));
+  EXPECT_EQ(serial.GetLastError(), platform::kErrorInvalidHandle);
+}
+
+// Microseconds move on with the ticks and never go back.
+TEST(MonotonicClockTest, MicrosecondsFollowTheTicks) {
+  platform::posix::MonotonicClock clock;
+  const std::uint64_t start = clock.Microseconds();
+  clock.Sleep(5);
+  const std::uint64_t after = clock.Microseconds();
+  EXPECT_GE(after - start, 5000u);
+  EXPECT_LT(after - start, 1'000'000u);
+}
+
 TEST(MonotonicClockTest, SleepLetsTheTicksPass) {
   platform::posix::MonotonicClock clock;
   const std::uint32_t start = clock.GetTickCount();
