@@ -45,6 +45,7 @@ ReplayScript ReadTrace(std::istream& in) {
       heard.clear();
       continue;
     }
+    if (line.starts_with("#")) continue;  // the program's own notes: its name, its options
     std::istringstream fields(line);
     std::string word, value, time;
     fields >> word >> value >> time;

@@ -82,6 +82,9 @@ TEST(ReplayTest, ReadsTheFirstVersionAndRefusesWhatIsNotATrace) {
   EXPECT_EQ(script.bytes[0].byte, 0x81);
   EXPECT_EQ(script.bytes[0].host_byte, 1u);
   EXPECT_EQ(script.bytes[0].after_us, 4000u - 1146u);  // from when the 80 reached the device
+  // The program's own notes after the version line are no bytes.
+  std::istringstream noted("# kst90 trace 2\n# the program, its options\n-> 80 1.000 Connect\n");
+  EXPECT_EQ(sim::ReadTrace(noted).error, "");
   std::istringstream wrong("# kst90 trace 2\n-> 80 1.000 Connect\n<- XY 2.000 Connect\n");
   EXPECT_EQ(sim::ReadTrace(wrong).error, "line 3: not a trace line: <- XY 2.000 Connect");
 }

@@ -33,6 +33,24 @@ TEST(Win32SerialTest, BytesWaitingOnABadHandleFailsWithItsErrorCode) {
   EXPECT_EQ(count, 0u);
 }
 
+TEST(Win32SerialTest, LineErrorsOnABadHandleFailWithItsErrorCode) {
+  platform::win32::Win32Serial serial;
+  std::uint32_t errors = 99;
+  EXPECT_FALSE(serial.LineErrors(platform::kInvalidHandle, errors));
+  EXPECT_EQ(serial.GetLastError(), platform::kErrorInvalidHandle);
+  EXPECT_EQ(errors, 0u);
+}
+
+// The performance counter's microseconds keep pace with the tick counter.
+TEST(Win32SerialTest, MicrosecondsFollowTheTicks) {
+  platform::win32::TickClock clock;
+  const std::uint64_t start = clock.Microseconds();
+  clock.Sleep(40);
+  const std::uint64_t elapsed = clock.Microseconds() - start;
+  EXPECT_GE(elapsed, 39'000u);
+  EXPECT_LT(elapsed, 1'000'000u);
+}
+
 TEST(Win32SerialTest, SleepLetsTheTicksPass) {
   platform::win32::TickClock clock;
   const std::uint32_t start = clock.GetTickCount();

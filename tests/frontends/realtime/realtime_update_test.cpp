@@ -241,9 +241,9 @@ TEST_F(RealTimeTest, AByteUnaskedThenAHiddenFaultEndWithoutTheStamp) {
       {"a stray 2 ms after its reply, word 303 dropped, 9600",
        {"--stray-after-word", "300", "--stray-delay", "2000", "--drop-word", "303"},
        {}},
-      {"a stray during word 301, word 301 dropped, --fast",
+      {"a stray during word 301, word 301 dropped, 9600",
        {"--stray-after-word", "300", "--stray-during-command", "--drop-word", "301"},
-       {"--fast"}},
+       {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -266,12 +266,12 @@ TEST_F(RealTimeTest, ATracedFailureHappensAgainOnReplay) {
   {
     auto device = StartDevice(14, {"--version", "2.4", "--turnaround", "1", "--stray-after-word",
                                    "300", "--stray-during-command", "--drop-word", "301"});
-    auto run = StartProgram({"--port", "COM14", "--no", "--fast", "--trace", Path("bench.trace")});
+    auto run = StartProgram({"--port", "COM14", "--no", "--trace", Path("bench.trace")});
     EXPECT_EQ(run->Wait(kRunLimit), kExitTransmissionFailure) << run->Output();
     StopAndDump(*device, 14);
   }
   auto replay = StartDevice(14, {"--replay", Path("bench.trace")});
-  auto run = StartProgram({"--port", "COM14", "--no", "--fast"});
+  auto run = StartProgram({"--port", "COM14", "--no"});
   EXPECT_EQ(run->Wait(kRunLimit), kExitTransmissionFailure) << run->Output();
   EXPECT_NE(run->Output().find("WriteProgramWord, row "), std::string::npos) << run->Output();
   StopAndDump(*replay, 14);
@@ -283,7 +283,7 @@ TEST_F(RealTimeTest, ATracedFailureHappensAgainOnReplay) {
 TEST_F(RealTimeTest, ADataByteStoredOtherwiseIsAcknowledged) {
   auto device =
       StartDevice(14, {"--version", "2.4", "--turnaround", "1", "--misstore-data", "126"});
-  auto run = StartProgram({"--port", "COM14", "--no", "--fast"});
+  auto run = StartProgram({"--port", "COM14", "--no"});
   EXPECT_TRUE(run->Wait(kRunLimit).has_value()) << run->Output();
   const DeviceMemories after = StopAndDump(*device, 14);
   EXPECT_EQ(after.data[sim::kVersionMajorAddress], static_cast<std::uint8_t>(~kInstalledMajor));
