@@ -314,6 +314,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, bool terminal) {
     if (result.info) result.error = "--info takes one --port";
     if (!result.trace.empty()) result.error = "--trace takes one --port";
   }
+  // One trace file names one port's bytes; every adapter's would mix in it.
+  if (result.error.empty() && result.all_adapters && !result.trace.empty())
+    result.error = "--trace takes one --port, not --all-adapters";
   if (result.error.empty()) result.error = BatchError(result, seen);
   if (result.error.empty() && result.station) {
     if (result.ports.empty() && !result.all_adapters) {

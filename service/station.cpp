@@ -34,13 +34,14 @@ struct Shift {
   StationTally tally{};
   std::set<std::string> told{};     // a history that cannot be written is said once
   HistoryWriter* writer = nullptr;  // with a receipt queue: takes receipts to the history
+  SerialsSeen serials{};            // its own lock: asked as each receipt is made
 
   double Seconds() { return (clock.GetTickCount() - started) / 1000.0; }
 
   void Record(int port, const AttemptEnd& end, double seconds, const Receipt& receipt) {
     if (writer != nullptr) writer->Wake();
     const std::lock_guard<std::mutex> guard(lock);
-    tally.Add(port, end.outcome, seconds);
+    tally.Add(port, end.outcome, seconds, !receipt[ReceiptColumn::RepeatOf].empty());
     output.UnitEnded(port, end, seconds, tally, Seconds(), receipt);
   }
 
@@ -181,6 +182,9 @@ void ServePort(Shift& shift, int port, StationLine line) {
   HistoryRecorder recorder(line.clock, shift.system, port_errors, options.reinstall);
   recorder.SetRecording(settings.record_history);
   recorder.SetQueue(settings.receipts);
+  recorder.SetRepeatOf([&shift](const std::string& serial, const std::string& started) {
+    return shift.serials.FirstAttempt(serial, started);
+  });
   if (settings.adapter_serial) {
     std::string adapter_serial;
     {

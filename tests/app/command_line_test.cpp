@@ -265,6 +265,7 @@ TEST(CommandLineTest, WrongWordsAreErrors) {
       // Several ports: the options of one device, and a port given twice.
       {"--info", "--port", "COM4", "--port", "COM5", nullptr},
       {"--trace", "t.txt", "--port", "COM4", "--port", "COM5", nullptr},
+      {"--trace", "t.txt", "--all-adapters", nullptr},
       {"--port", "COM4", "--port", "com4", nullptr},
       {"--all-adapters", "--port", "COM4", nullptr},
       {"--json", nullptr},
