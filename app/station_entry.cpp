@@ -1,5 +1,6 @@
 #include "app/station_entry.h"
 
+#include <ctime>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -10,6 +11,7 @@
 #include "platform/com_name.h"
 #include "platform/port_listing.h"
 #include "service/history_writer.h"
+#include "service/shift_report.h"
 #include "service/station.h"
 #include "service/update_history.h"
 #include "update/exit_status.h"
@@ -61,6 +63,19 @@ int RunStationFromCommandLine(const CommandLine& command_line, const EntryPoint&
   std::optional<ReceiptQueue> receipts;
   if (const std::string queue = ReceiptQueuePath(services.system); record_history && !queue.empty())
     receipts.emplace(queue, std::vector<std::string>{HistoryWriter::kReader});
+  std::optional<ShiftReport> shift_report;
+  if (!command_line.report.empty()) {
+    shift_report.emplace(command_line.report,
+                         ShiftHeader{.station_id = command_line.station_id,
+                                     .operator_name = command_line.operator_name,
+                                     .started_utc = UtcTimestamp(std::time(nullptr))});
+    if (!shift_report->Good()) {
+      entry.show_usage(std::string(kApplicationTitle) + ": the shift report " +
+                           command_line.report + " cannot be written\n",
+                       true, true);
+      return kExitStartUpError;
+    }
+  }
   const auto adapter_serial = [&services](int port) {
     return platform::AdapterSerialOf(services.port_map, services.system, port);
   };
@@ -70,7 +85,8 @@ int RunStationFromCommandLine(const CommandLine& command_line, const EntryPoint&
                                                 .ports = ports,
                                                 .line_for = line_for,
                                                 .adapter_serial = adapter_serial,
-                                                .receipts = receipts ? &*receipts : nullptr},
+                                                .receipts = receipts ? &*receipts : nullptr,
+                                                .report = shift_report ? &*shift_report : nullptr},
                                 services.clock, services.system, output, std::cerr);
   report->Finished(status != kExitUpdated);
   return status;

@@ -61,6 +61,8 @@ std::string Kinds(const UnitCount& count) {
          std::to_string(count.Of(UnitKind::Failed)) + " failed";
 }
 
+}  // namespace
+
 std::string SummaryLine(const std::string& name, const UnitCount& count, double seconds) {
   std::string line = name;
   line.resize(std::max<std::size_t>(line.size() + 1, 7), ' ');
@@ -76,6 +78,8 @@ std::string SummaryLine(const std::string& name, const UnitCount& count, double 
   if (!outcomes.empty()) line += " (" + outcomes + ")";
   return line;
 }
+
+namespace {
 
 // The summary's fields of a JSON object, without its braces.
 std::string SummaryFields(const UnitCount& count, double seconds) {

@@ -20,6 +20,10 @@
 #include "service/station_tally.h"
 #include "update/outcome.h"
 
+// A summary line: name (a port, or "total"), its units by kind, repeats,
+// first-pass yield, mean and slowest time, updated units per hour over seconds.
+std::string SummaryLine(const std::string& name, const UnitCount& count, double seconds);
+
 class StationOutput {
  public:
   enum class Form { Live, Lines, Json };
