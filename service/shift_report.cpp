@@ -11,16 +11,6 @@
 
 namespace {
 
-std::string Field(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string quoted = "\"";
-  for (const char c : text) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  return quoted + '"';
-}
-
 std::string Fixed(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.1f", value);
@@ -46,9 +36,9 @@ ShiftReport::ShiftReport(std::string path, const ShiftHeader& header)
   // Appended piece by piece: one long sum of temporaries trips a compiler's
   // false warning.
   std::string head = "Station,";
-  head += Field(header.station_id);
+  head += CsvField(header.station_id);
   head += "\nOperator,";
-  head += Field(header.operator_name);
+  head += CsvField(header.operator_name);
   head += "\nProgram version,";
   head += ProgramVersion();
   head += "\n";
