@@ -48,9 +48,11 @@ void ProgressBarPeer::ShowPosition() {
     return;
   }
   // GTK's accessible hears of the fraction through the widget's "notify",
-  // connected without data: only that is held back, the bar is drawn.
+  // connected for every property and without data: only that is held
+  // back, the bar is drawn.
   const guint notify = g_signal_lookup("notify", G_TYPE_OBJECT);
-  const auto match = static_cast<GSignalMatchType>(G_SIGNAL_MATCH_ID | G_SIGNAL_MATCH_DATA);
+  const auto match = static_cast<GSignalMatchType>(G_SIGNAL_MATCH_ID | G_SIGNAL_MATCH_DETAIL |
+                                                   G_SIGNAL_MATCH_DATA);
   g_signal_handlers_block_matched(Widget(), match, notify, 0, nullptr, nullptr, nullptr);
   gtk_progress_bar_set_fraction(Widget(), fraction);
   g_signal_handlers_unblock_matched(Widget(), match, notify, 0, nullptr, nullptr, nullptr);
