@@ -72,7 +72,8 @@ class Form : public Component {
 
   // What a screen reader is to say now (Windows-1252): a step's title and
   // instruction, a message that has just appeared. The screen does not
-  // change; each call is said once, even in the same words as the last.
+  // change; each call is said once, even in the same words as the last,
+  // unless a later one comes before it could be said.
   const std::string& Announcement() const { return announcement_; }
   void Announce(const std::string& text) { Set(announcement_, text, Property::Announcement); }
 

@@ -32,8 +32,8 @@ FormPeer::FormPeer(Form& form, LayoutScale scale)
 
 FormPeer::~FormPeer() {
   if (settle_ != 0) g_source_remove(settle_);
-  if (described_ != nullptr)
-    g_object_remove_weak_pointer(G_OBJECT(described_), reinterpret_cast<gpointer*>(&described_));
+  Track(described_, nullptr);
+  Track(stale_, nullptr);
   g_signal_handlers_disconnect_by_data(window_, this);
   gtk_widget_destroy(window_);
 }
@@ -69,8 +69,9 @@ void FormPeer::Changed(Property property) {
       }
       break;
     case Property::Announcement:
-      if (!pending_.empty()) pending_ += ' ';
-      pending_ += text::Cp1252ToUtf8(form_.Announcement());
+      // The latest word stands: a screen reader is told what is, not each
+      // change that led there within one handler.
+      pending_ = text::Cp1252ToUtf8(form_.Announcement());
       SettleSoon();
       break;
     case Property::Visible:
@@ -141,6 +142,9 @@ void FormPeer::UpdateFocusChain() {
 void FormPeer::OnSetFocus(GtkWindow* /*window*/, GtkWidget* focus, gpointer self) {
   auto* peer = static_cast<FormPeer*>(self);
   if (focus == nullptr) return;
+  // Before the focus comes, so that it is not said as news.
+  if (peer->stale_ != nullptr && peer->stale_ == gtk_widget_get_accessible(focus))
+    peer->RestoreDescription();
   for (const auto& [order, outer] : peer->Stops()) {
     if (focus == outer || gtk_widget_is_ancestor(focus, outer)) peer->focus_order_ = order;
   }
@@ -214,11 +218,15 @@ void FormPeer::Describe(GtkWidget* widget, const std::string& text) {
   if (widget == nullptr) return;
   AtkObject* reader = gtk_widget_get_accessible(widget);
   if (reader != described_) {
+    // The control left keeps the announcement until it takes the focus
+    // again: given back now, its own description would be read out as
+    // news while a screen reader still follows it.
     RestoreDescription();
+    Track(stale_, described_);
+    stale_description_ = std::move(own_description_);
     const char* own = atk_object_get_description(reader);
     own_description_ = own != nullptr ? own : "";
-    described_ = reader;
-    g_object_add_weak_pointer(G_OBJECT(described_), reinterpret_cast<gpointer*>(&described_));
+    Track(described_, reader);
   }
   // The same words again are news too: a screen reader says a description
   // only when it changes.
@@ -227,10 +235,16 @@ void FormPeer::Describe(GtkWidget* widget, const std::string& text) {
 }
 
 void FormPeer::RestoreDescription() {
-  if (described_ == nullptr) return;
-  atk_object_set_description(described_, own_description_.c_str());
-  g_object_remove_weak_pointer(G_OBJECT(described_), reinterpret_cast<gpointer*>(&described_));
-  described_ = nullptr;
+  if (stale_ != nullptr) atk_object_set_description(stale_, stale_description_.c_str());
+  Track(stale_, nullptr);
+}
+
+void FormPeer::Track(AtkObject*& slot, AtkObject* reader) {
+  if (slot != nullptr)
+    g_object_remove_weak_pointer(G_OBJECT(slot), reinterpret_cast<gpointer*>(&slot));
+  slot = reader;
+  if (slot != nullptr)
+    g_object_add_weak_pointer(G_OBJECT(slot), reinterpret_cast<gpointer*>(&slot));
 }
 
 void FormPeer::SetDefaultButton(GtkWidget* button, bool is_default) {

@@ -62,9 +62,11 @@ class FormPeer final : public ComponentPeer {
   // take it, the nearest before the one it leaves first.
   std::vector<GtkWidget*> FocusCandidates() const;
   // The announcement is the focused control's description while it stands;
-  // the control it leaves gets its own back.
+  // the control it leaves gets its own back when it takes the focus again.
   void Describe(GtkWidget* widget, const std::string& text);
   void RestoreDescription();
+  // Points slot at reader, weakly: null once the reader goes.
+  static void Track(AtkObject*& slot, AtkObject* reader);
 
   Form& form_;
   const LayoutScale scale_;
@@ -74,6 +76,8 @@ class FormPeer final : public ComponentPeer {
   std::string pending_;             // announced, not yet said (UTF-8)
   AtkObject* described_ = nullptr;  // whose description says it (weak)
   std::string own_description_;     // described_'s before
+  AtkObject* stale_ = nullptr;      // described before it, not yet given back (weak)
+  std::string stale_description_;   // stale_'s own
   guint settle_ = 0;                // the idle call of Settle
 };
 

@@ -37,6 +37,8 @@ void ProgressBarPeer::Update(Property property) {
 }
 
 bool ProgressBarPeer::TimeToTell() {
+  // A hidden bar (the power-on wait keeps one) says nothing.
+  if (!gtk_widget_is_visible(Outer())) return false;
   return pace_.Tell(bar_.Min(), bar_.Max(), bar_.Position(), g_get_monotonic_time() / 1000);
 }
 
@@ -61,7 +63,7 @@ void ProgressBarPeer::ShowPosition() {
 
 void ProgressBarPeer::HoldUntilDue() {
   const auto due = pace_.HeldUntil();
-  if (!due || held_ != 0) return;
+  if (!due || held_ != 0 || !gtk_widget_is_visible(Outer())) return;
   const std::int64_t wait = *due - g_get_monotonic_time() / 1000;
   held_ = g_timeout_add(static_cast<guint>(wait > 0 ? wait : 0), TellHeld, this);
 }

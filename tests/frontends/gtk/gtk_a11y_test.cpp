@@ -349,7 +349,8 @@ class GtkAccessibilityTest : public kst_test::GtkWizardFixture {
       const std::string text = Cp1252ToUtf8(
           text::Format(MsgAlreadyUpdated[form.Language], CP04::DeviceName(), CP04::DeviceName()));
       const Node* alert = Find(nodes, "alert", "Information");
-      EXPECT_TRUE(alert != nullptr && alert->description == text) << where("refusal");
+      EXPECT_TRUE(alert != nullptr && alert->description.empty() && Find(nodes, "label", text))
+          << where("refusal") << ": the box's text once, in its label";
       Keys(GTK_WINDOW(box), "alt+n");  // Non, in both languages
       answered = true;
       return true;
