@@ -68,8 +68,9 @@ void TFormMj::AnnounceStep() {
       break;
   }
   std::string said = LabelTitreEtape.Caption();
+  while (!said.empty() && said.back() == ' ') said.pop_back();
   if (first != nullptr && first->Visible() && !first->Caption().empty())
-    said += ". " + first->Caption();
+    said += (said.ends_with('.') ? " " : ". ") + first->Caption();
   Announce(said);
 }
 

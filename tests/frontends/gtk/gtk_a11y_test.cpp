@@ -209,9 +209,10 @@ class GtkAccessibilityTest : public kst_test::GtkWizardFixture {
         << where << ": the focus is nowhere or on a hidden control\n"
         << Listed(nodes);
     if (focused != nodes.end() && !kst_test::OpenDialog()) {
-      const std::string said = FormMj->Step == step::kDeviceCheck
-                                   ? Cp1252ToUtf8(FormMj->LabelLigne4.Caption())
-                                   : Cp1252ToUtf8(FormMj->LabelTitreEtape.Caption());
+      std::string said = FormMj->Step == step::kDeviceCheck
+                             ? Cp1252ToUtf8(FormMj->LabelLigne4.Caption())
+                             : Cp1252ToUtf8(FormMj->LabelTitreEtape.Caption());
+      while (!said.empty() && said.back() == ' ') said.pop_back();
       EXPECT_NE(focused->description.find(said), std::string::npos)
           << where << ": " << focused->role << " \"" << focused->name << "\" tells \""
           << focused->description << "\"";
