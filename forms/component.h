@@ -50,6 +50,7 @@ enum class Property {
   FormPosition,
   Icon,
   Accessibility,
+  Announcement,
 };
 
 // A backend's counterpart of one component. Its destructor runs while the

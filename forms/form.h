@@ -70,6 +70,13 @@ class Form : public Component {
   Color GetColor() const { return color_; }
   void SetColor(Color color) { Set(color_, color, Property::Color); }
 
+  // What a screen reader is to say now (Windows-1252): a step's title and
+  // instruction, a message that has just appeared. The screen does not
+  // change; each call is said once, even in the same words as the last,
+  // unless a later one comes before it could be said.
+  const std::string& Announcement() const { return announcement_; }
+  void Announce(const std::string& text) { Set(announcement_, text, Property::Announcement); }
+
   bool Visible() const { return visible_; }
   void Show() { Set(visible_, true, Property::Visible); }
   void Hide() { Set(visible_, false, Property::Visible); }
@@ -106,6 +113,7 @@ class Form : public Component {
   forms::BorderIcons border_icons_;
   FormPosition position_ = FormPosition::Designed;
   std::string icon_;
+  std::string announcement_;
   FontSpec font_;
   Color color_ = Color::ButtonFace;
   bool visible_ = false;

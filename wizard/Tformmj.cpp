@@ -47,6 +47,7 @@ TFormMj::TFormMj(forms::Application& application, platform::Services& services,
   ImageWidth = ImageConnectAppareilaPC.Width();
   ScanSerialPorts();
   ShowLanguageStep();
+  AnnounceStep();
   TimerGestionSerie.SetInterval(interval_ms::kPortScan);
   TimerGestionSerie.SetEnabled(true);
   ListBoxSelectLangPort.SetMultiSelect(false, false);

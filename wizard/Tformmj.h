@@ -136,6 +136,10 @@ class TFormMj : public forms::Form, private UpdateListener {
   void ShowStepCounter();
   void NameForScreenReaders();
   void ShowCurrentStep();
+  // Tells a screen reader the step on screen: its title and first line.
+  void AnnounceStep();
+  // A line that has just appeared during a step, for a screen reader too.
+  void ShowMessage(forms::Label& line, const std::string& text);
   std::string VersionHeading() const;
 
   platform::SerialPortMap& port_map_;

@@ -35,8 +35,9 @@ void TFormMj::ShowCurrentStep() {
       ShowResultStep();
       break;
     default:
-      break;  // 0 and 11 show nothing
+      return;  // 0 and 11 show nothing
   }
+  AnnounceStep();
 }
 
 void TFormMj::NextStep() {
@@ -61,11 +62,13 @@ void TFormMj::ButtonPrecedantClick(forms::Component* /*sender*/) {
       TimerGestionSerie.SetEnabled(false);
       engine_.CutShort();
       ShowLaunchStep();
+      AnnounceStep();
       break;
     case step::kProgramming:  // Yes on step 10: another device
       Step = step::kLaunch;
       engine_.EndSession();
       ShowLaunchStep();
+      AnnounceStep();
       break;
     default:
       ShowCurrentStep();

@@ -40,6 +40,46 @@ void TFormMj::NameForScreenReaders() {
                                                                    : nullptr);
 }
 
+void TFormMj::AnnounceStep() {
+  // The line under the title that says what to do on each step; the device
+  // check has none until its findings come.
+  const forms::Label* first = nullptr;
+  switch (Step) {
+    case step::kLanguage:
+      first = &LabelLigne3;
+      break;
+    case step::kWelcome:
+    case step::kPort:
+      first = &LabelLigne2;
+      break;
+    case step::kPreparation:
+    case step::kPcConnection:
+    case step::kLaunch:
+    case step::kPowerOn:
+      first = &LabelLigne1;
+      break;
+    case step::kProgramming:
+      first = &LabelLigne5;
+      break;
+    case step::kResult:
+      first = &LabelBarreProgression;
+      break;
+    default:
+      break;
+  }
+  std::string said = LabelTitreEtape.Caption();
+  while (!said.empty() && said.back() == ' ') said.pop_back();
+  if (first != nullptr && first->Visible() && !first->Caption().empty())
+    said += (said.ends_with('.') ? " " : ". ") + first->Caption();
+  Announce(said);
+}
+
+void TFormMj::ShowMessage(forms::Label& line, const std::string& text) {
+  line.SetCaption(text);
+  line.SetVisible(true);
+  Announce(text);
+}
+
 void TFormMj::ShowLanguageStep() {
   ButtonPrecedant.SetEnabled(false);
   ImageConnectAppareilaPC.SetVisible(false);

@@ -77,8 +77,7 @@ void TFormMj::CheckStageDone(std::int32_t stage, bool passed) {
   switch (stage) {
     case check_stage::kIdentity:
       if (!passed) return;
-      LabelLigne1.SetCaption(CheckModelCorrect[Language]);
-      LabelLigne1.SetVisible(true);
+      ShowMessage(LabelLigne1, CheckModelCorrect[Language]);
       return;
     case check_stage::kVariant:
       if (reading.variant) Variant = *reading.variant;
@@ -88,9 +87,8 @@ void TFormMj::CheckStageDone(std::int32_t stage, bool passed) {
       if (!reading.serial_number) return;
       SerialNumber = *reading.serial_number;
       // Shown whatever its range, so a refused number stays visible behind the dialog.
-      LabelLigne2.SetCaption(
-          text::Format(CheckSerialNumber[Language], static_cast<unsigned long>(SerialNumber)));
-      LabelLigne2.SetVisible(true);
+      ShowMessage(LabelLigne2, text::Format(CheckSerialNumber[Language],
+                                            static_cast<unsigned long>(SerialNumber)));
       return;
     case check_stage::kVersion:
       if (reading.version_major && reading.version_minor) {
@@ -98,12 +96,10 @@ void TFormMj::CheckStageDone(std::int32_t stage, bool passed) {
         VersionMinor = *reading.version_minor;
       }
       if (!passed) return;
-      LabelLigne3.SetCaption(CheckVersionBlank[Language]);
-      LabelLigne3.SetVisible(true);
+      ShowMessage(LabelLigne3, CheckVersionBlank[Language]);
       return;
     case check_stage::kStartProgramming:
-      LabelLigne4.SetCaption(CheckPreparingTransmission[Language]);
-      LabelLigne4.SetVisible(true);
+      ShowMessage(LabelLigne4, CheckPreparingTransmission[Language]);
       return;
     default:
       return;

@@ -32,9 +32,11 @@ void ControlPeer::Changed(Property property) {
     }
     case Property::Visible:
       gtk_widget_set_visible(outer_, control_.Visible());
+      if (!control_.Visible()) form_.SettleSoon();
       break;
     case Property::Enabled:
       gtk_widget_set_sensitive(outer_, control_.Enabled());
+      if (!control_.Enabled()) form_.SettleSoon();
       break;
     case Property::TabOrder:
       form_.UpdateFocusChain();

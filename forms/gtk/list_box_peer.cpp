@@ -18,6 +18,7 @@ ListBoxPeer::ListBoxPeer(FormPeer& form, ListBox& list)
   gtk_container_add(GTK_CONTAINER(Outer()), list_);
   gtk_widget_show(list_);
   Connect(list_, "row-selected", G_CALLBACK(OnRowSelected), this);
+  Connect(list_, "key-press-event", G_CALLBACK(OnKeyPress), this);
   ApplyAll();
 }
 
@@ -82,6 +83,18 @@ void ListBoxPeer::OnRowSelected(GtkListBox* /*list*/, GtkListBoxRow* row, gpoint
       peer->list_model_.Click();
     });
   });
+}
+
+gboolean ListBoxPeer::OnKeyPress(GtkWidget* /*list*/, GdkEventKey* event, gpointer self) {
+  // GtkListBox takes Shift+Tab as a move to the row above, which its
+  // single selection then follows.
+  if (event->keyval != GDK_KEY_Tab && event->keyval != GDK_KEY_ISO_Left_Tab &&
+      event->keyval != GDK_KEY_KP_Tab)
+    return FALSE;
+  auto* peer = static_cast<ListBoxPeer*>(self);
+  const bool back = event->keyval == GDK_KEY_ISO_Left_Tab || (event->state & GDK_SHIFT_MASK) != 0;
+  peer->form_.FocusNextStop(peer->Outer(), !back);
+  return TRUE;
 }
 
 }  // namespace forms::gtk

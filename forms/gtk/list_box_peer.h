@@ -1,7 +1,8 @@
 #pragma once
 // A list box: a GtkListBox of text rows in a scrolled window, one row
 // selected at most. The user's selection sets the item index and then runs
-// the click handler.
+// the click handler. Tab and Shift+Tab leave the list for the next stop
+// of the window's tab order; only the arrows move the selection.
 
 #include <gtk/gtk.h>
 
@@ -22,6 +23,7 @@ class ListBoxPeer final : public ControlPeer {
   void Rebuild();
   void Select();
   static void OnRowSelected(GtkListBox* list, GtkListBoxRow* row, gpointer self);
+  static gboolean OnKeyPress(GtkWidget* list, GdkEventKey* event, gpointer self);
 
   ListBox& list_model_;
   GtkWidget* list_;

@@ -65,10 +65,10 @@ ModalResult RunMessageBox(const DialogRequest& request, GtkWindow* owner, Layout
     gtk_widget_grab_focus(gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), first));
   }
 
-  // Announced as an alert: its caption, then its text.
-  AtkObject* reader = gtk_widget_get_accessible(dialog);
-  atk_object_set_role(reader, ATK_ROLE_ALERT);
-  atk_object_set_description(reader, text::Cp1252ToUtf8(request.text).c_str());
+  // Announced as an alert: its caption, then its text, which a screen
+  // reader finds in the box's label (a description saying it too would
+  // have it read twice).
+  atk_object_set_role(gtk_widget_get_accessible(dialog), ATK_ROLE_ALERT);
 
   std::optional<gint> answer;
   g_signal_connect(dialog, "response", G_CALLBACK(OnResponse), &answer);

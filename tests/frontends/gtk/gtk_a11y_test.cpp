@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <functional>
@@ -200,6 +201,22 @@ class GtkAccessibilityTest : public kst_test::GtkWizardFixture {
         EXPECT_NE(node.name, "") << where << ": a " << node.role << " without a name";
       }
     }
+    // The focus is on a control that shows, and it tells what the step is
+    // (on the device check, what the check found last).
+    const auto focused =
+        std::find_if(nodes.begin(), nodes.end(), [](const Node& node) { return node.Has('F'); });
+    EXPECT_TRUE(focused != nodes.end() && focused->Has('s'))
+        << where << ": the focus is nowhere or on a hidden control\n"
+        << Listed(nodes);
+    if (focused != nodes.end() && !kst_test::OpenDialog()) {
+      std::string said = FormMj->Step == step::kDeviceCheck
+                             ? Cp1252ToUtf8(FormMj->LabelLigne4.Caption())
+                             : Cp1252ToUtf8(FormMj->LabelTitreEtape.Caption());
+      while (!said.empty() && said.back() == ' ') said.pop_back();
+      EXPECT_NE(focused->description.find(said), std::string::npos)
+          << where << ": " << focused->role << " \"" << focused->name << "\" tells \""
+          << focused->description << "\"";
+    }
     for (const Expected& control : expected) {
       const Node* node = Find(nodes, control.role, control.name);
       EXPECT_TRUE(node != nullptr && (control.role == "frame" || node->Has('s')))
@@ -262,6 +279,30 @@ class GtkAccessibilityTest : public kst_test::GtkWizardFixture {
     ASSERT_TRUE(Pump(*backend_, then)) << button.Name();
   }
 
+  // Tab into the port list and out of it again both ways: the selection
+  // (the adapter's port, which is not the first) stays.
+  void LeaveListByTab() {
+    TFormMj& form = *FormMj;
+    GtkWindow* window = WindowOf(form);
+    GtkWidget* list = Outer(form.ListBoxSelectLangPort);
+    const int chosen = form.ListBoxSelectLangPort.ItemIndex();
+    ASSERT_GT(chosen, 0);
+    for (const char* out : {"shift+Tab", "Tab"}) {
+      TabTo(list);
+      Keys(window, out);
+      EXPECT_TRUE(Pump(*backend_,
+                       [window, list] {
+                         GtkWidget* focus = gtk_window_get_focus(window);
+                         return focus != nullptr && focus != list &&
+                                !gtk_widget_is_ancestor(focus, list);
+                       }))
+          << out << " does not leave the list";
+      Pump(
+          *backend_, [] { return false; }, 200);  // a deferred selection would come now
+      EXPECT_EQ(form.ListBoxSelectLangPort.ItemIndex(), chosen) << out;
+    }
+  }
+
   // A whole update by the keyboard, then a second attempt on the device
   // now updated, refused in a box that is read out, and No.
   void UpdateByKeyboard(const std::string& language) {
@@ -275,6 +316,7 @@ class GtkAccessibilityTest : public kst_test::GtkWizardFixture {
     for (int step = 1; step <= 6; ++step) {
       ASSERT_EQ(form.Step, step);
       Check(where("step " + std::to_string(step)));
+      if (step == step::kPort) LeaveListByTab();
       const int next = step + 1;
       Press(form.ButtonSuivant, [&form, next] { return form.Step == next; });
     }
@@ -308,7 +350,8 @@ class GtkAccessibilityTest : public kst_test::GtkWizardFixture {
       const std::string text = Cp1252ToUtf8(
           text::Format(MsgAlreadyUpdated[form.Language], CP04::DeviceName(), CP04::DeviceName()));
       const Node* alert = Find(nodes, "alert", "Information");
-      EXPECT_TRUE(alert != nullptr && alert->description == text) << where("refusal");
+      EXPECT_TRUE(alert != nullptr && alert->description.empty() && Find(nodes, "label", text))
+          << where("refusal") << ": the box's text once, in its label";
       Keys(GTK_WINDOW(box), "alt+n");  // Non, in both languages
       answered = true;
       return true;
