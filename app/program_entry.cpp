@@ -8,6 +8,7 @@
 #include "app/command_line.h"
 #include "app/early_options.h"
 #include "app/read_language_setting.h"
+#include "app/receipts_entry.h"
 #include "app/run_program.h"
 #include "app/station_entry.h"
 #include "app/wizard_driver.h"
@@ -155,9 +156,18 @@ int ProgramEntry(int argc, const char* const* argv, const EntryPoint& entry,
   }
   if (const auto status = RunEarlyOptions(command_line, entry, services, unattended))
     return *status;
+  if (!command_line.receipts_init.empty()) {
+    const auto report = entry.open_report();
+    const int status =
+        RunReceiptsInit(command_line.receipts_init, report->Stream(), report->Stream());
+    report->Finished(status != kExitShown);
+    return status;
+  }
   if (command_line.history) {
     const auto report = entry.open_report();
-    const int status = PrintHistory(services.system, report->Stream(), report->Stream());
+    const int status = command_line.receipts_from.empty()
+                           ? PrintHistory(services.system, report->Stream(), report->Stream())
+                           : RunReceiptsAudit(command_line, report->Stream(), report->Stream());
     report->Finished(status != kExitShown);
     return status;
   }

@@ -88,6 +88,10 @@ int PrintAudit(PqSession& session, const AuditFilter& filter, std::ostream& out,
   for (std::size_t i = first; i < questions.size(); ++i) {
     const AuditQuestion& question = questions[i];
     const ServerAnswer answer = session.Run(question.sql, params, timeout);
+    if (answer.error == ServerError::NoSchema) {
+      errors << "The database has no receipts' tables: create them with --receipts-init\n";
+      return 2;
+    }
     if (!answer.ok()) {
       errors << "The receipts' server did not answer \"" << question.title
              << "\": " << answer.message << '\n';

@@ -66,7 +66,9 @@ ServerAnswer InitSchema(PqSession& session, std::chrono::milliseconds timeout) {
                        std::vector<std::optional<std::string>> params = {}) {
     return session.Run(sql, params, timeout);
   };
-  for (const char* step : {"BEGIN", kVersionTable, "LOCK TABLE schema_version IN EXCLUSIVE MODE"}) {
+  // The server's notices ("already exists, skipping") are no news to the user.
+  for (const char* step : {"BEGIN", "SET LOCAL client_min_messages = warning", kVersionTable,
+                           "LOCK TABLE schema_version IN EXCLUSIVE MODE"}) {
     if (ServerAnswer answer = run(step); !answer.ok()) return answer;
   }
   ServerAnswer current = run("SELECT coalesce(max(version), 0) FROM schema_version");
