@@ -11,11 +11,18 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// libpq's message on one line: its lines and indents each one space.
 std::string Words(const char* text) {
-  std::string words = text == nullptr ? "" : text;
-  while (!words.empty() && std::isspace(static_cast<unsigned char>(words.back()))) {
-    words.pop_back();
+  std::string words;
+  for (const char* c = text == nullptr ? "" : text; *c != '\0'; ++c) {
+    const bool blank = std::isspace(static_cast<unsigned char>(*c)) != 0;
+    if (!blank) {
+      words += *c;
+    } else if (!words.empty() && words.back() != ' ') {
+      words += ' ';
+    }
   }
+  if (!words.empty() && words.back() == ' ') words.pop_back();
   return words;
 }
 

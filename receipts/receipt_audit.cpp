@@ -6,8 +6,8 @@
 namespace receipts {
 namespace {
 
-// An attempt that left the device updated.
-#define KST_PASSED "outcome IN ('updated', 'accepted')"
+// An attempt that left the device updated: its exit status is 0.
+#define KST_PASSED "exit_status = 0"
 #define KST_CHOSEN \
   "($1::date IS NULL OR started >= $1::date) AND ($2::text IS NULL OR serial_number = $2)"
 
@@ -56,7 +56,7 @@ const std::vector<AuditQuestion>& AuditQuestions() {
        {"station", "day", "units updated", "attempts"}},
       {"First-pass yield",
        "WITH firsts AS (\n"
-       "  SELECT DISTINCT ON (serial_number) serial_number, station_id, outcome\n"
+       "  SELECT DISTINCT ON (serial_number) serial_number, station_id, exit_status\n"
        "  FROM receipts WHERE serial_number IS NOT NULL AND " KST_CHOSEN "\n"
        "  ORDER BY serial_number, started, uuid)\n"
        "SELECT station_id, count(*), count(*) FILTER (WHERE " KST_PASSED "),\n"

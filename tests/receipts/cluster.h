@@ -35,7 +35,7 @@ inline int Cluster(const std::string& command) {
 
 // A new empty database of that name (dropped first if a run left it).
 inline std::string FreshDatabase(const std::string& name) {
-  const std::string psql = "psql -q -X -v ON_ERROR_STOP=1 -h " + ClusterDir() + "/socket -p " +
+  const std::string psql = "PGOPTIONS=--client-min-messages=warning psql -q -X -v ON_ERROR_STOP=1 -h " + ClusterDir() + "/socket -p " +
                            ClusterPort() + " -U kst90 -d postgres -c ";
   std::system((psql + "'DROP DATABASE IF EXISTS " + name + " WITH (FORCE)' >/dev/null").c_str());
   if (std::system((psql + "'CREATE DATABASE " + name + "'").c_str()) != 0) return "";

@@ -45,6 +45,7 @@ ServerReceipt Receipt(int n, std::string serial, std::string outcome, std::strin
   r.uuid = Uuid(n);
   r.station_id = std::move(station);
   r.serial_number = std::move(serial);
+  r.exit_status = outcome == "updated" ? "0" : "3";
   r.outcome = std::move(outcome);
   r.started = std::move(started);
   r.receipt = "receipt " + std::to_string(n);
