@@ -4,29 +4,6 @@
 #include <cstdio>
 #include <random>
 
-const std::array<ReceiptColumnName, kReceiptColumnCount> kReceiptColumns = {{
-    {ReceiptColumn::When, "when", "Date and time"},
-    {ReceiptColumn::Port, "port", "Port"},
-    {ReceiptColumn::SerialNumber, "serial", "Serial number"},
-    {ReceiptColumn::Variant, "variant", "Variant"},
-    {ReceiptColumn::VersionBefore, "version_before", "Version"},
-    {ReceiptColumn::Image, "image", "Image"},
-    {ReceiptColumn::Outcome, "words", "Outcome"},
-    {ReceiptColumn::Seconds, "seconds", "Seconds"},
-    {ReceiptColumn::Reinstall, "reinstall", "Reinstall"},
-    {ReceiptColumn::Rate, "rate", "Line rate"},
-    {ReceiptColumn::PortAdvice, "port_advice", "Port advice"},
-    {ReceiptColumn::VersionAfter, "version_after", "Version after"},
-    {ReceiptColumn::ImageSha256, "image_sha256", "Image SHA-256"},
-    {ReceiptColumn::DataBytesVerified, "data_bytes_verified", "Data bytes verified"},
-    {ReceiptColumn::AdapterSerial, "adapter_serial", "Adapter serial"},
-    {ReceiptColumn::ProgramVersion, "program_version", "Program version"},
-    {ReceiptColumn::Started, "started", "Started (UTC)"},
-    {ReceiptColumn::Ended, "ended", "Ended (UTC)"},
-    {ReceiptColumn::Status, "status", "Status"},
-    {ReceiptColumn::Uuid, "uuid", "UUID"},
-}};
-
 namespace {
 
 // A JSON string's text from at (just past its opening quote) to its closing

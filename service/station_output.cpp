@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "update/attempt_report.h"
+#include "update/exit_status.h"
 #include "update/outcome_table.h"
 
 namespace {
@@ -27,24 +28,6 @@ std::string Clock(double seconds) {
     std::snprintf(text, sizeof text, "%ld:%02ld", whole / 60, whole % 60);
   }
   return text;
-}
-
-// A JSON string, with what JSON requires escaped.
-std::string JsonText(const std::string& text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (static_cast<unsigned char>(c) < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-      out += escaped;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
 }
 
 std::string PortName(int port) {
@@ -130,7 +113,7 @@ void StationOutput::PortUnavailable(int port, const std::string& why) {
   row.seconds_left = -1;
   Line(row, std::string(kUnavailable) + ": " + why);
   Json("\"event\":\"port\",\"port\":\"" + PortName(port) +
-       "\",\"state\":\"unavailable\",\"words\":" + JsonText(why));
+       "\",\"state\":\"unavailable\",\"words\":" + JsonString(why));
   if (form_ == Form::Live) Redraw();
 }
 
@@ -190,7 +173,8 @@ void StationOutput::Progress(int port, int percent, double seconds_left) {
 }
 
 void StationOutput::UnitEnded(int port, const AttemptEnd& end, double seconds,
-                              const StationTally& tally, double shift_seconds) {
+                              const StationTally& tally, double shift_seconds,
+                              const Receipt& receipt) {
   const std::lock_guard<std::mutex> guard(lock_);
   Row& row = RowOf(port);
   tally_ = tally;
@@ -202,7 +186,7 @@ void StationOutput::UnitEnded(int port, const AttemptEnd& end, double seconds,
   row.percent = -1;
   row.seconds_left = -1;
   if (row.unit) {
-    row.unit->Ended(0, end, seconds);
+    row.unit->Ended(0, end, seconds, receipt);
     row.unit.reset();
   }
   Line(row, std::string(kNextDevice) + " (" + std::to_string(row.units) + " on this port, " +
@@ -224,11 +208,13 @@ void StationOutput::ShiftEnding(bool cut_short) {
 }
 
 void StationOutput::Summary(const StationTally& tally, double shift_seconds,
-                            const std::map<int, double>& port_seconds) {
+                            const std::map<int, double>& port_seconds, std::size_t unrecorded) {
   const std::lock_guard<std::mutex> guard(lock_);
   tally_ = tally;
   shift_seconds_ = shift_seconds;
   notice_ = "The shift is over";
+  const int status =
+      tally.ExitStatus() == 0 && unrecorded > 0 ? kExitNotRecorded : tally.ExitStatus();
   if (form_ == Form::Live) Redraw();
   const UnitCount none;
   for (const auto& row : rows_) {
@@ -245,13 +231,15 @@ void StationOutput::Summary(const StationTally& tally, double shift_seconds,
   }
   if (form_ == Form::Json) {
     Json("\"event\":\"total\",\"ports\":" + std::to_string(rows_.size()) + "," +
-         SummaryFields(tally.Total(), shift_seconds) +
-         ",\"status\":" + std::to_string(tally.ExitStatus()));
+         SummaryFields(tally.Total(), shift_seconds) + ",\"not_in_history\":" +
+         std::to_string(unrecorded) + ",\"status\":" + std::to_string(status));
   } else {
-    out_ << SummaryLine("total", tally.Total(), shift_seconds) << "\n"
-         << "Shift of " << Clock(shift_seconds) << " on " << rows_.size()
-         << (rows_.size() == 1 ? " port" : " ports") << ", exit status " << tally.ExitStatus()
-         << "\n"
+    out_ << SummaryLine("total", tally.Total(), shift_seconds) << "\n";
+    if (unrecorded > 0)
+      out_ << unrecorded << (unrecorded == 1 ? " unit is" : " units are")
+           << " not in the update history yet\n";
+    out_ << "Shift of " << Clock(shift_seconds) << " on " << rows_.size()
+         << (rows_.size() == 1 ? " port" : " ports") << ", exit status " << status << "\n"
          << std::flush;
   }
 }

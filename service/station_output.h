@@ -41,15 +41,17 @@ class StationOutput {
   void DeviceAccepted(int port, const DeviceReading& reading);
   void ProgrammingStarted(int port, const ProgrammingStart& start);
   void Progress(int port, int percent, double seconds_left);
-  // The unit is over and counted in tally; shift_seconds so far.
+  // The unit is over and counted in tally; shift_seconds so far; receipt:
+  // the unit's, as its recorder filled it.
   void UnitEnded(int port, const AttemptEnd& end, double seconds, const StationTally& tally,
-                 double shift_seconds);
+                 double shift_seconds, const Receipt& receipt);
   // The shift was asked to end: no new device (cut_short false), or the
   // units under way cut short.
   void ShiftEnding(bool cut_short);
-  // Once every port has stopped; port_seconds: each port's time in the shift.
+  // Once every port has stopped; port_seconds: each port's time in the
+  // shift; unrecorded: the units whose receipts are not in the history yet.
   void Summary(const StationTally& tally, double shift_seconds,
-               const std::map<int, double>& port_seconds);
+               const std::map<int, double>& port_seconds, std::size_t unrecorded = 0);
 
  private:
   struct Row {

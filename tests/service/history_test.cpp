@@ -13,36 +13,22 @@
 namespace {
 
 TEST(HistoryTest, FieldsComeBackAsWritten) {
-  const HistoryEntry entry{
-      .when = "2026-12-12T14:05:09+01:00",
-      .port = "COM4",
-      .serial_number = "412345678",
-      .variant = "",
-      .version_before = "3.4",
-      .image = "A",
-      .outcome = "transmission failure: WriteProgramWord, row 123: \"x\"",
-      .seconds = "41.5",
-      .reinstall = "reinstall",
-      .rate = "115200",
-      .port_advice = "add yourself to the group \"dialout\", then log in again",
-      .version_after = "3.5 (read back)",
-      .image_sha256 = "4a25b73c",
-      .data_bytes_verified = "118",
-      .adapter_serial = "0001",
-      .program_version = "3.5.0",
-      .started_utc = "2026-12-12T13:05:09Z",
-      .ended_utc = "2026-12-12T13:05:50Z",
-      .status = "3"};
-  const std::string line = HistoryLine(entry);
+  Receipt receipt;
+  for (const ReceiptColumnName& name : kReceiptColumns) receipt[name.column] = name.key;
+  receipt[ReceiptColumn::Outcome] = "transmission failure: WriteProgramWord, row 123: \"x\"";
+  receipt[ReceiptColumn::PortAdvice] = "add yourself to the group \"dialout\", then log in again";
+  const std::string line = HistoryLine(receipt);
   ASSERT_EQ(line.back(), '\n');
   EXPECT_EQ(line.find('\n'), line.size() - 1);
-  EXPECT_EQ(
-      HistoryFields(line.substr(0, line.size() - 1)),
-      (std::vector<std::string>{
-          entry.when, entry.port, entry.serial_number, entry.variant, entry.version_before,
-          entry.image, entry.outcome, entry.seconds, entry.reinstall, entry.rate, entry.port_advice,
-          entry.version_after, entry.image_sha256, entry.data_bytes_verified, entry.adapter_serial,
-          entry.program_version, entry.started_utc, entry.ended_utc, entry.status}));
+  std::vector<std::string> expected;
+  for (const ReceiptColumnName& name : kReceiptColumns) expected.push_back(receipt[name.column]);
+  EXPECT_EQ(HistoryFields(line.substr(0, line.size() - 1)), expected);
+  // The head names the same columns, the history's first ones as they always were.
+  EXPECT_EQ(HistoryFields(HistoryHead().substr(0, HistoryHead().size() - 1)).size(),
+            expected.size());
+  EXPECT_TRUE(
+      HistoryHead().starts_with("Date and time,Port,Serial number,Variant,Version,Image,"
+                                "Outcome,Seconds,Reinstall,Line rate,Port advice,"));
 }
 
 // UTC, whatever the machine's zone: the receipts' start and end.

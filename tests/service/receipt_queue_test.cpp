@@ -5,13 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <mutex>
 #include <regex>
 #include <set>
 #include <thread>
 
+#include "service/history_writer.h"
 #include "service/receipt_columns.h"
+#include "service/update_history.h"
 
 namespace fs = std::filesystem;
 
@@ -136,6 +143,101 @@ TEST_F(ReceiptQueueTest, AQueueThatCannotBeWrittenSaysSo) {
   fs::create_directories(Path());  // a folder where the file should be
   ReceiptQueue queue(Path(), {"history"});
   EXPECT_FALSE(queue.Append("lost?"));
+}
+
+// A history another program may hold locked, written from the writer's thread.
+class LockableHistory final : public platform::SystemServices {
+ public:
+  std::atomic<bool> locked{false};
+
+  std::string Text() {
+    const std::lock_guard<std::mutex> guard(lock_);
+    return text_;
+  }
+  std::size_t Lines() {
+    const std::string text = Text();
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+  }
+
+  std::uint32_t GetWindowsDirectoryA(char*, std::uint32_t) override { return 0; }
+  bool FileExists(const std::string&) override { return false; }
+  std::unique_ptr<platform::ReadStream> OpenRead(const std::string& path) override {
+    throw platform::FileOpenError(path);
+  }
+  void OpenUrl(const std::string&) override {}
+  std::string UserDataDirectory() override { return "/data"; }
+  platform::AppendResult AppendToFile(const std::string&, const std::string& text,
+                                      const std::string& head) override {
+    if (locked) return platform::AppendResult::Locked;
+    const std::lock_guard<std::mutex> guard(lock_);
+    text_ += (text_.empty() ? head : "") + text;
+    return platform::AppendResult::Written;
+  }
+
+ private:
+  std::mutex lock_;
+  std::string text_;
+};
+
+bool Eventually(const std::function<bool()>& done) {
+  for (int i = 0; i < 400 && !done(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  return done();
+}
+
+std::string ReceiptOf(const std::string& uuid) {
+  Receipt receipt;
+  receipt[ReceiptColumn::Port] = "COM3";
+  receipt[ReceiptColumn::Uuid] = uuid;
+  return ReceiptLine(receipt);
+}
+
+// Receipts wait in the queue while the history is locked, go in once it is
+// free, and those still waiting at the end are counted and go with the next run.
+TEST_F(ReceiptQueueTest, ALockedHistoryKeepsReceiptsWaitingAndLosesNone) {
+  ReceiptQueue queue(Path(), {HistoryWriter::kReader});
+  LockableHistory history;
+  history.locked = true;
+  std::mutex said_lock;
+  std::vector<std::string> said;
+  const auto tell = [&](const std::string& line) {
+    const std::lock_guard<std::mutex> guard(said_lock);
+    said.push_back(line);
+  };
+  {
+    HistoryWriter writer(queue, history, tell, 10);
+    for (const char* uuid : {"u1", "u2", "u3"}) {
+      ASSERT_TRUE(queue.Append(ReceiptOf(uuid)));
+      writer.Wake();
+    }
+    EXPECT_TRUE(Eventually([&] {
+      const std::lock_guard<std::mutex> guard(said_lock);
+      return !said.empty();
+    }));
+    EXPECT_EQ(history.Lines(), 0U);
+    history.locked = false;
+    EXPECT_TRUE(Eventually([&] { return history.Lines() == 4; })) << history.Text();
+    EXPECT_EQ(queue.PendingCount(HistoryWriter::kReader), 0U);
+    history.locked = true;
+    ASSERT_TRUE(queue.Append(ReceiptOf("u4")));
+    writer.Wake();
+    EXPECT_EQ(writer.Finish(), 1U);
+  }
+  {
+    const std::lock_guard<std::mutex> guard(said_lock);
+    // Told as it changed: locked, written again; not once a receipt.
+    ASSERT_EQ(said.size(), 3U);
+    EXPECT_NE(said[0].find("locked"), std::string::npos);
+    EXPECT_NE(said[1].find("written again"), std::string::npos);
+  }
+  history.locked = false;
+  HistoryWriter next_run(queue, history, tell, 10);
+  EXPECT_EQ(next_run.Finish(), 0U);
+  const std::string text = history.Text();
+  EXPECT_TRUE(text.starts_with(HistoryHead()));
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 5) << text;
+  for (const char* uuid : {",u1\n", ",u2\n", ",u3\n", ",u4\n"})
+    EXPECT_NE(text.find(uuid), std::string::npos) << text;
 }
 
 }  // namespace
