@@ -153,6 +153,9 @@ std::string ReceiptsError(const CommandLine& command_line,
   if (!command_line.receipts_to.empty() &&
       (command_line.history || command_line.info || command_line.list_ports))
     return "--receipts-to goes with an update";
+  // The server gets the receipts the history records.
+  if (!command_line.receipts_to.empty() && command_line.no_history)
+    return "--receipts-to and --no-history exclude each other";
   return {};
 }
 

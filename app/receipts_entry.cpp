@@ -3,6 +3,12 @@
 #include <chrono>
 #include <cstdlib>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
 #include "receipts/pq_session.h"
 #include "receipts/receipt_audit.h"
 #include "receipts/receipt_schema.h"
@@ -15,6 +21,23 @@ using namespace std::chrono_literals;
 // A person waits on these: long enough for a distant server, not for ever.
 constexpr auto kConnectTimeout = 15s;
 constexpr auto kStatementTimeout = 60s;
+// How long a run's end waits for the last receipts to reach the server.
+constexpr auto kFinishGrace = 10s;
+
+// The computer's name: the station the receipts are stored under.
+std::string StationName() {
+#ifdef _WIN32
+  wchar_t name[MAX_COMPUTERNAME_LENGTH + 1];
+  DWORD size = MAX_COMPUTERNAME_LENGTH + 1;
+  if (GetComputerNameW(name, &size) == 0) return {};
+  std::string text;
+  for (DWORD i = 0; i < size; ++i) text += name[i] < 0x80 ? static_cast<char>(name[i]) : '?';
+  return text;
+#else
+  char name[256] = {};
+  return gethostname(name, sizeof name - 1) == 0 ? name : "";
+#endif
+}
 
 // The session open on `uri`, or nothing with the reason told.
 bool Open(receipts::PqSession& session, const std::string& uri, std::ostream& errors) {
@@ -60,4 +83,38 @@ std::string ReceiptsTarget(const CommandLine& command_line) {
   if (!command_line.receipts_to.empty()) return command_line.receipts_to;
   const char* value = std::getenv("KST90_RECEIPTS_TO");
   return value == nullptr ? "" : value;
+}
+
+std::vector<std::string> QueueReaders(bool record_history, bool send) {
+  std::vector<std::string> readers;
+  if (record_history) readers.emplace_back("history");
+  if (send) readers.emplace_back(receipts::kServerReader);
+  return readers;
+}
+
+std::unique_ptr<receipts::ReceiptSender> StartSender(const std::string& uri, ReceiptQueue& queue,
+                                                     std::ostream& errors) {
+  std::string error;
+  const receipts::PqApi* api = receipts::LoadPqApi(error);
+  if (api == nullptr) {
+    errors << error << "; the receipts wait in " << queue.Path() << "\n";
+    return nullptr;
+  }
+  auto sender = std::make_unique<receipts::ReceiptSender>(
+      queue, *api, receipts::SenderSettings{.uri = uri, .station_id = StationName()},
+      // From the sender's thread: the line in one write, among the ports'.
+      [&errors](const std::string& line) { errors << (line + "\n") << std::flush; });
+  sender->Start();
+  return sender;
+}
+
+void FinishSender(receipts::ReceiptSender* sender, const ReceiptQueue& queue,
+                  std::ostream& errors) {
+  const std::size_t waiting = sender != nullptr ? sender->Finish(kFinishGrace)
+                                                : queue.PendingCount(receipts::kServerReader);
+  if (waiting == 0) return;
+  errors << waiting << (waiting == 1 ? " receipt is" : " receipts are")
+         << " not on the receipts' server yet: kept in " << queue.Path()
+         << ", sent by the next run with --receipts-to.\n"
+         << std::flush;
 }

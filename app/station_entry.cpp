@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/receipts_entry.h"
 #include "app/run_program.h"
 #include "platform/com_name.h"
 #include "platform/port_listing.h"
@@ -59,8 +60,12 @@ int RunStationFromCommandLine(const CommandLine& command_line, const EntryPoint&
                            : ShiftEnd::CutShort;
   };
   std::optional<ReceiptQueue> receipts;
-  if (const std::string queue = ReceiptQueuePath(services.system); record_history && !queue.empty())
-    receipts.emplace(queue, std::vector<std::string>{HistoryWriter::kReader});
+  const std::string server = ReceiptsTarget(command_line);
+  if (const std::string queue = ReceiptQueuePath(services.system);
+      (record_history || !server.empty()) && !queue.empty())
+    receipts.emplace(queue, QueueReaders(record_history, !server.empty()));
+  const auto sender =
+      receipts && !server.empty() ? StartSender(server, *receipts, std::cerr) : nullptr;
   const auto adapter_serial = [&services](int port) {
     return platform::AdapterSerialOf(services.port_map, services.system, port);
   };
@@ -72,6 +77,7 @@ int RunStationFromCommandLine(const CommandLine& command_line, const EntryPoint&
                                                 .adapter_serial = adapter_serial,
                                                 .receipts = receipts ? &*receipts : nullptr},
                                 services.clock, services.system, output, std::cerr);
+  if (receipts && !server.empty()) FinishSender(sender.get(), *receipts, std::cerr);
   report->Finished(status != kExitUpdated);
   return status;
 }

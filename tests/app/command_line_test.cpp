@@ -335,6 +335,8 @@ TEST(CommandLineTest, ReceiptsOptionsGoWithTheirRunAndTakeNoPassword) {
       {{"--history", "--receipts-to", "postgresql://db/r", nullptr},
        "--receipts-to goes with an update"},
       {{"--port", "COM4", "--receipts-to", nullptr}, "--receipts-to takes a value"},
+      {{"--port", "COM4", "--no-history", "--receipts-to=postgresql://db/r", nullptr},
+       "--receipts-to and --no-history exclude each other"},
   };
   for (const auto& c : wrong) EXPECT_EQ(Parse(c.words).error, c.error) << c.words[0];
   for (const bool terminal : {true, false}) {
