@@ -4,21 +4,14 @@
 // DLLs it needs are looked for in its own folder.
 #include <windows.h>
 
+#include <mutex>
+#include <optional>
 #include <string>
 
 #include "receipts/pq_api.h"
 
 namespace receipts {
 namespace {
-
-std::wstring Wide(const std::string& text) {
-  const int size = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
-  if (size <= 0) return {};
-  std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, wide.data(), size);
-  wide.resize(static_cast<std::size_t>(size - 1));
-  return wide;
-}
 
 std::string Narrow(const std::wstring& wide) {
   const int size = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
@@ -106,13 +99,19 @@ Loaded Load() {
 }  // namespace
 
 const PqApi* LoadPqApi(std::string& error) {
-  // Loaded once for the program's life; the DLL stays loaded.
-  static const Loaded loaded = Load();
+  // Loaded once it is found, for the program's life; the DLL stays loaded.
+  // One not found is looked for again at the next call.
+  static std::mutex loading;
+  static std::optional<Loaded> found;
+  const std::lock_guard lock(loading);
+  if (found) return &found->api;
+  Loaded loaded = Load();
   if (!loaded.ok) {
     error = loaded.error;
     return nullptr;
   }
-  return &loaded.api;
+  found = std::move(loaded);
+  return &found->api;
 }
 
 }  // namespace receipts
