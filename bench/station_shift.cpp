@@ -44,7 +44,8 @@ struct Shift {
   double PerHour() const { return seconds > 0 ? units * 3600.0 / seconds : 0; }
 };
 
-Shift RunShift(const StationShift& run, int ports, const Memories& fresh, const fs::path& dir) {
+Shift RunShift(const StationShift& run, int ports, const Memories& fresh, const fs::path& dir,
+               std::vector<std::string> options = {}) {
   UseComFolder(dir / "com");
   std::vector<std::unique_ptr<Child>> sims;
   for (int i = 0; i < ports; ++i) {
@@ -56,7 +57,8 @@ Shift RunShift(const StationShift& run, int ports, const Memories& fresh, const 
   }
   Shift shift{.ports = ports};
   const auto start = Clock::now();
-  Child program(ProgramCommand(run.bench, {"--station", "--json"}, ports));
+  options.insert(options.begin(), {"--station", "--json"});
+  Child program(ProgramCommand(run.bench, options, ports));
   const auto total = static_cast<std::size_t>(ports * run.units);
   // A unit at 9600 takes under a minute; the limit only stops a shift that hangs.
   program.ReadUntil(kEndEvent, total, std::chrono::seconds(120 * run.units + 60));
@@ -130,6 +132,28 @@ bool MeasureStationShifts(const StationShift& run) {
   }
   std::cout << "goal: units/hour of 8 ports at least 7.5 x one port's; CPU per unit at most 0.1 s\n"
             << std::flush;
+  if (!run.receipts_to.empty()) {
+    // The history on for both (the server gets what it records), each in a
+    // data folder of its own.
+    unsetenv("KST90_NO_HISTORY");
+    const int ports = run.port_counts.back();
+    double without = 0;
+    for (const bool send : {false, true}) {
+      const fs::path shift_dir = dir / (send ? "receipts" : "history");
+      setenv("XDG_DATA_HOME", (shift_dir / "data").c_str(), 1);
+      const Shift shift = RunShift(run, ports, fresh, shift_dir,
+                                   send ? std::vector<std::string>{"--receipts-to", run.receipts_to}
+                                        : std::vector<std::string>{});
+      if (!send) without = shift.PerHour();
+      std::snprintf(line, sizeof line,
+                    "%d ports, history%s: %.1f units/hour (%.1f %%), status %d\n", ports,
+                    send ? " and --receipts-to" : "", shift.PerHour(),
+                    without > 0 ? 100.0 * shift.PerHour() / without : 0.0, shift.status);
+      std::cout << line << std::flush;
+      all_ok = all_ok && shift.status == 0 && shift.updated == ports * run.units;
+    }
+    std::cout << "goal: with --receipts-to at least 98 % of the units/hour without\n" << std::flush;
+  }
   fs::remove_all(dir);
   return all_ok;
 }
