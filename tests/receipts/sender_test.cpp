@@ -6,6 +6,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -62,7 +64,11 @@ class SenderTest : public testing::Test {
     folder_ = std::filesystem::temp_directory_path() / ("kst90-outbox-" + lower);
     std::filesystem::remove_all(folder_);
   }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
+  void TearDown() override {
+    umount2(folder_.c_str(), MNT_DETACH);  // the full disk's, where it was mounted
+    std::error_code error;
+    std::filesystem::remove_all(folder_, error);
+  }
 
   SenderSettings Settings(std::string uri) const {
     return {.uri = std::move(uri),
@@ -207,6 +213,43 @@ TEST_F(SenderTest, AServerThatNeverAnswersHoldsUpOnlyTheSender) {
   next.Start();
   EXPECT_EQ(next.Finish(10s), 0U);
   ExpectAllStoredOnce(kUnits);
+}
+
+TEST_F(SenderTest, AFullDiskUnderTheOutboxLosesNothing) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs under the outbox needs root";
+  std::filesystem::create_directories(folder_);
+  ASSERT_EQ(mount("tmpfs", folder_.c_str(), "tmpfs", 0, "size=256k"), 0);
+  // Filled to the last byte: the appends that fail are not units recorded.
+  {
+    std::ofstream filler(folder_ / "filler", std::ios::binary);
+    const std::string block(4096, 'x');
+    for (int i = 0; i < 60 && filler; ++i) filler << block;
+  }
+  int appended = 0;
+  {
+    ReceiptQueue queue(QueuePath(), {"server"});
+    ReceiptSender sender(queue, Api(), Settings(uri_), tell_);
+    sender.Start();
+    for (int unit = 0; unit < 1000; ++unit) {
+      if (queue.Append(Line(unit))) ++appended;
+      sender.Wake();
+    }
+    // Everything appended reaches the server, but the full disk keeps the
+    // outbox's place from being written, so it is told and kept.
+    EXPECT_EQ(sender.Finish(3s), static_cast<std::size_t>(appended));
+  }
+  EXPECT_GT(appended, 0);
+  EXPECT_LT(appended, 1000);
+  ASSERT_FALSE(told_.empty());
+  EXPECT_NE(told_[0].find("the outbox's place cannot be written"), std::string::npos) << told_[0];
+  std::filesystem::remove(folder_ / "filler");
+  {
+    ReceiptQueue queue(QueuePath(), {"server"});
+    ReceiptSender sender(queue, Api(), Settings(uri_), tell_);
+    sender.Start();
+    EXPECT_EQ(sender.Finish(10s), 0U);
+  }
+  ExpectAllStoredOnce(appended);
 }
 
 }  // namespace
