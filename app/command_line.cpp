@@ -25,6 +25,7 @@ std::int32_t LoaderRate(std::string_view text) {
 
 bool TakesValue(std::string_view name) {
   return name == "--lang" || name == "--port" || name == "--baud" || name == "--trace" ||
+         name == "--station-id" || name == "--operator" || name == "--report" ||
          name == "--receipts-to" || name == "--receipts-init" || name == "--receipts-from" ||
          name == "--serial" || name == "--since";
 }
@@ -195,6 +196,10 @@ std::string Usage(bool terminal) {
       "                    --all-adapters. A first Ctrl-C takes no new device and lets\n"
       "                    the units under way finish, a second one cuts them short\n"
       "  --no-verify       with --station: without --verify\n"
+      "  --station-id ID, --operator NAME\n"
+      "                    with --station: named in the shift report\n"
+      "  --report FILE     with --station: the shift report, a CSV line per unit as\n"
+      "                    it ends, the totals at the end, and FILE.txt to print\n"
       "  --yes, --no       answer every Yes/No message box so\n"
       "  --fast            program at 115200 baud, the rows back to back (9600 if the\n"
       "                    device does not follow)\n"
@@ -246,7 +251,9 @@ std::string Usage(bool terminal) {
       "Several ports at once: 0 when every device was updated, otherwise the status\n"
       "of the first port, in the order given, whose device was not.\n"
       "--station: 0 when no unit failed (refusals are no failures), otherwise the\n"
-      "status of the first unit that failed (3, 5, or 1 for one cut short).\n";
+      "status of the first unit that failed (3, 5, or 1 for one cut short).\n"
+      "Several ports and --station: 6 when nothing failed but receipts are not in\n"
+      "the update history yet (they are written by the next run).\n";
   usage +=
       "\nEnvironment:\n"
       "  KST90_NO_HISTORY=1  the same as --no-history\n"
@@ -338,6 +345,11 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, bool terminal) {
       result.station = true;
     } else if (word == "--no-verify") {
       result.no_verify = true;
+    } else if (word == "--station-id" || word == "--operator" || word == "--report") {
+      (word == "--station-id" ? result.station_id
+       : word == "--operator" ? result.operator_name
+                              : result.report) = text;
+      if (text.empty()) result.error = std::string(word) + " takes a value";
     } else if (word == "--trace") {
       result.trace = text;
       if (result.trace.empty()) result.error = "--trace takes a file name";
@@ -382,6 +394,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, bool terminal) {
     if (result.info) result.error = "--info takes one --port";
     if (!result.trace.empty()) result.error = "--trace takes one --port";
   }
+  // One trace file names one port's bytes; every adapter's would mix in it.
+  if (result.error.empty() && result.all_adapters && !result.trace.empty())
+    result.error = "--trace takes one --port, not --all-adapters";
   if (result.error.empty()) result.error = BatchError(result, seen);
   if (result.error.empty()) result.error = ReceiptsError(result, seen);
   if (result.error.empty() && result.station) {
@@ -395,6 +410,11 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, bool terminal) {
   }
   if (result.error.empty() && result.no_verify && !result.station)
     result.error = "--no-verify goes with --station";
+  if (result.error.empty() && !result.station) {
+    if (!result.station_id.empty()) result.error = "--station-id goes with --station";
+    if (!result.operator_name.empty()) result.error = "--operator goes with --station";
+    if (!result.report.empty()) result.error = "--report goes with --station";
+  }
   if (result.error.empty() && (result.json || result.quiet) && result.ports.empty() &&
       !result.all_adapters) {
     result.error =

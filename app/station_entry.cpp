@@ -1,5 +1,6 @@
 #include "app/station_entry.h"
 
+#include <ctime>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -11,6 +12,7 @@
 #include "platform/com_name.h"
 #include "platform/port_listing.h"
 #include "service/history_writer.h"
+#include "service/shift_report.h"
 #include "service/station.h"
 #include "service/update_history.h"
 #include "update/exit_status.h"
@@ -64,6 +66,19 @@ int RunStationFromCommandLine(const CommandLine& command_line, const EntryPoint&
   if (const std::string queue = ReceiptQueuePath(services.system);
       (record_history || !server.empty()) && !queue.empty())
     receipts.emplace(queue, QueueReaders(record_history, !server.empty()));
+  std::optional<ShiftReport> shift_report;
+  if (!command_line.report.empty()) {
+    shift_report.emplace(command_line.report,
+                         ShiftHeader{.station_id = command_line.station_id,
+                                     .operator_name = command_line.operator_name,
+                                     .started_utc = UtcTimestamp(std::time(nullptr))});
+    if (!shift_report->Good()) {
+      entry.show_usage(std::string(kApplicationTitle) + ": the shift report " +
+                           command_line.report + " cannot be written\n",
+                       true, true);
+      return kExitStartUpError;
+    }
+  }
   const auto sender =
       receipts && !server.empty() ? StartSender(server, *receipts, std::cerr) : nullptr;
   const auto adapter_serial = [&services](int port) {
@@ -75,7 +90,8 @@ int RunStationFromCommandLine(const CommandLine& command_line, const EntryPoint&
                                                 .ports = ports,
                                                 .line_for = line_for,
                                                 .adapter_serial = adapter_serial,
-                                                .receipts = receipts ? &*receipts : nullptr},
+                                                .receipts = receipts ? &*receipts : nullptr,
+                                                .report = shift_report ? &*shift_report : nullptr},
                                 services.clock, services.system, output, std::cerr);
   if (receipts && !server.empty()) FinishSender(sender.get(), *receipts, std::cerr);
   report->Finished(status != kExitUpdated);

@@ -34,6 +34,12 @@ class HistoryRecorder final : public UpdateListener {
     adapter_serial_ = std::move(adapter_serial);
   }
 
+  // A station's: the first attempt's start of a serial number seen before
+  // in the shift, empty for a first (SerialsSeen::FirstAttempt).
+  void SetRepeatOf(
+      std::function<std::string(const std::string& serial, const std::string& started)> repeat_of) {
+    repeat_of_ = std::move(repeat_of);
+  }
   // Receipts go into the queue rather than into the history file; a
   // receipt the queue cannot take goes to the file as before.
   void SetQueue(ReceiptQueue* queue) { queue_ = queue; }
@@ -54,6 +60,7 @@ class HistoryRecorder final : public UpdateListener {
   std::function<std::string(int port)> adapter_serial_;
   void AppendToHistory();
 
+  std::function<std::string(const std::string&, const std::string&)> repeat_of_;
   ReceiptQueue* queue_ = nullptr;
   Receipt receipt_;
   std::uint32_t started_tick_ = 0;

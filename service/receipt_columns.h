@@ -35,10 +35,11 @@ enum class ReceiptColumn {
   Ended,              // ISO 8601 UTC
   Status,             // the exit status of the outcome
   Uuid,               // random (version 4), made as the attempt starts
+  RepeatOf,           // station: the first attempt's start (UTC) of a serial number seen before
 };
 
 inline constexpr std::size_t kReceiptColumnCount =
-    static_cast<std::size_t>(ReceiptColumn::Uuid) + 1;
+    static_cast<std::size_t>(ReceiptColumn::RepeatOf) + 1;
 
 struct ReceiptColumnName {
   ReceiptColumn column;
@@ -68,6 +69,7 @@ inline constexpr const std::array<ReceiptColumnName, kReceiptColumnCount> kRecei
     {ReceiptColumn::Ended, "ended", "Ended (UTC)"},
     {ReceiptColumn::Status, "status", "Status"},
     {ReceiptColumn::Uuid, "uuid", "UUID"},
+    {ReceiptColumn::RepeatOf, "repeat_of", "Repeat of"},
 }};
 
 class Receipt {

@@ -1,6 +1,7 @@
 #include "service/station.h"
 
 #include <atomic>
+#include <ctime>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -11,6 +12,7 @@
 
 #include "service/history_recorder.h"
 #include "service/history_writer.h"
+#include "service/update_history.h"
 #include "update/attempt_report.h"
 #include "update/exit_status.h"
 #include "update/pace.h"
@@ -34,13 +36,18 @@ struct Shift {
   StationTally tally{};
   std::set<std::string> told{};     // a history that cannot be written is said once
   HistoryWriter* writer = nullptr;  // with a receipt queue: takes receipts to the history
+  SerialsSeen serials{};            // its own lock: asked as each receipt is made
 
   double Seconds() { return (clock.GetTickCount() - started) / 1000.0; }
 
   void Record(int port, const AttemptEnd& end, double seconds, const Receipt& receipt) {
     if (writer != nullptr) writer->Wake();
+    // On the disk before the unit is shown, and outside the lock: a slow
+    // disk slows this port alone.
+    if (settings.report != nullptr && !settings.report->Add(receipt))
+      Say("The shift report " + settings.report->Path() + " could not be written.");
     const std::lock_guard<std::mutex> guard(lock);
-    tally.Add(port, end.outcome, seconds);
+    tally.Add(port, end.outcome, seconds, !receipt[ReceiptColumn::RepeatOf].empty());
     output.UnitEnded(port, end, seconds, tally, Seconds(), receipt);
   }
 
@@ -181,6 +188,9 @@ void ServePort(Shift& shift, int port, StationLine line) {
   HistoryRecorder recorder(line.clock, shift.system, port_errors, options.reinstall);
   recorder.SetRecording(settings.record_history);
   recorder.SetQueue(settings.receipts);
+  recorder.SetRepeatOf([&shift](const std::string& serial, const std::string& started) {
+    return shift.serials.FirstAttempt(serial, started);
+  });
   if (settings.adapter_serial) {
     std::string adapter_serial;
     {
@@ -224,6 +234,35 @@ void ServePort(Shift& shift, int port, StationLine line) {
            line.clock.GetTickCount() - since < kPowerOnTickMs)
       line.clock.Sleep(kPollMs);
   }
+}
+
+// The report's totals and summary, and the receipts the history has not
+// taken yet saved beside it.
+void FinishReport(const StationSettings& settings, Shift& shift, double shift_seconds,
+                  const std::map<int, double>& port_seconds, std::size_t unrecorded) {
+  ShiftReport& report = *settings.report;
+  if (unrecorded > 0 && settings.receipts != nullptr) {
+    std::vector<Receipt> waiting;
+    for (const auto& entry : settings.receipts->Pending(HistoryWriter::kReader, unrecorded)) {
+      if (auto receipt = ParseReceiptLine(entry.line)) waiting.push_back(std::move(*receipt));
+    }
+    const std::string saved = report.SaveUnrecorded(waiting);
+    if (!saved.empty())
+      shift.errors << "The units not in the update history are also in " << saved << ".\n";
+  }
+  std::vector<std::string> lines;
+  const UnitCount none;
+  for (const auto& [port, seconds] : port_seconds) {
+    const auto found = shift.tally.Ports().find(port);
+    lines.push_back(SummaryLine("COM" + std::to_string(port),
+                                found != shift.tally.Ports().end() ? found->second : none,
+                                seconds));
+  }
+  lines.push_back(SummaryLine("total", shift.tally.Total(), shift_seconds));
+  if (!report.Finish(UtcTimestamp(std::time(nullptr)), shift.tally.Total(), shift_seconds, lines,
+                     unrecorded))
+    shift.errors << "The shift report " << report.Path() << " could not be written whole.\n";
+  shift.errors << std::flush;
 }
 
 }  // namespace
@@ -281,7 +320,10 @@ int RunStation(const StationSettings& settings, platform::Clock& clock,
   const std::uint32_t now = clock.GetTickCount();
   std::map<int, double> port_seconds;
   for (const auto& [port, since] : joined) port_seconds[port] = (now - since) / 1000.0;
-  output.Summary(shift.tally, (now - shift.started) / 1000.0, port_seconds, unrecorded);
+  const double shift_seconds = (now - shift.started) / 1000.0;
+  output.Summary(shift.tally, shift_seconds, port_seconds, unrecorded);
+  if (settings.report != nullptr)
+    FinishReport(settings, shift, shift_seconds, port_seconds, unrecorded);
   if (unrecorded > 0)
     errors << unrecorded << (unrecorded == 1 ? " unit is" : " units are")
            << " not in the update history yet: kept in " << settings.receipts->Path()

@@ -20,6 +20,7 @@
 #include "platform/serial_api.h"
 #include "platform/system_services.h"
 #include "service/receipt_queue.h"
+#include "service/shift_report.h"
 #include "service/station_output.h"
 #include "update/update_options.h"
 
@@ -52,6 +53,8 @@ struct StationSettings {
   // station, so that a locked or slow history stalls no port; null: each
   // port writes the history itself.
   ReceiptQueue* receipts = nullptr;
+  // --report: each unit's line as it ends, the totals at the end; may be null.
+  ShiftReport* report = nullptr;
 };
 
 // Runs the shift until it is asked to end and every port has stopped, then

@@ -20,11 +20,16 @@
 #include "service/station_tally.h"
 #include "update/outcome.h"
 
+// A summary line: name (a port, or "total"), its units by kind, repeats,
+// first-pass yield, mean and slowest time, updated units per hour over seconds.
+std::string SummaryLine(const std::string& name, const UnitCount& count, double seconds);
+
 class StationOutput {
  public:
   enum class Form { Live, Lines, Json };
 
-  StationOutput(std::ostream& out, Form form);
+  // width: the terminal's columns; the live table fits them (compact below 60).
+  StationOutput(std::ostream& out, Form form, std::size_t width = 80);
   ~StationOutput();
   StationOutput(const StationOutput&) = delete;
   StationOutput& operator=(const StationOutput&) = delete;
@@ -61,7 +66,7 @@ class StationOutput {
     std::string serial{};
     int percent = -1;          // of the image sent, while programming
     double seconds_left = -1;  // of programming
-    std::string last{};        // the last unit's result and time
+    std::string verdict{};     // the last unit's PASS or FAIL, serial number, time and words
     int units = 0;
     std::unique_ptr<BatchOutput> unit{};  // the unit under way, told as a batch of one
   };
@@ -70,7 +75,8 @@ class StationOutput {
   void Line(const Row& row, const std::string& text);
   void Json(const std::string& object);
   void Redraw();
-  std::string LiveLine(const Row& row) const;
+  // The port's line, then its last verdict wrapped to the width.
+  std::vector<std::string> LiveLines(const Row& row) const;
   std::string TotalLine() const;
 
   std::mutex lock_;
@@ -79,6 +85,8 @@ class StationOutput {
   std::vector<std::unique_ptr<Row>> rows_;  // in the order the ports joined
   StationTally tally_;                      // as the last unit left it
   double shift_seconds_ = 0;
+  std::size_t width_;
+  bool ending_ = false;  // the shift was asked to end: no port takes a new device
   std::string notice_ = "Ctrl-C ends the shift";
   std::size_t drawn_lines_ = 0;
 };

@@ -227,6 +227,13 @@ TEST(CommandLineTest, AStationVerifiesUnlessToldNot) {
   EXPECT_TRUE(plain.error.empty()) << plain.error;
   EXPECT_TRUE(plain.station && plain.json && !plain.update.verify);
   EXPECT_NE(Usage(false).find("--station"), std::string::npos);
+  const char* const reported[] = {"--station",  "--all-adapters", "--station-id",   "Line 2",
+                                  "--operator", "M. Dupont",      "--report=s.csv", nullptr};
+  const CommandLine shift = Parse(reported);
+  EXPECT_TRUE(shift.error.empty()) << shift.error;
+  EXPECT_EQ(shift.station_id, "Line 2");
+  EXPECT_EQ(shift.operator_name, "M. Dupont");
+  EXPECT_EQ(shift.report, "s.csv");
 }
 
 TEST(CommandLineTest, WrongWordsAreErrors) {
@@ -265,6 +272,7 @@ TEST(CommandLineTest, WrongWordsAreErrors) {
       // Several ports: the options of one device, and a port given twice.
       {"--info", "--port", "COM4", "--port", "COM5", nullptr},
       {"--trace", "t.txt", "--port", "COM4", "--port", "COM5", nullptr},
+      {"--trace", "t.txt", "--all-adapters", nullptr},
       {"--port", "COM4", "--port", "com4", nullptr},
       {"--all-adapters", "--port", "COM4", nullptr},
       {"--json", nullptr},
@@ -287,6 +295,9 @@ TEST(CommandLineTest, WrongWordsAreErrors) {
       {"--station", "--port", "COM4", "--yes", nullptr},
       {"--station", "--port", "COM4", "--info", nullptr},
       {"--station", "--all-adapters", "--trace", "t.txt", nullptr},
+      {"--report", "r.csv", "--port", "COM4", nullptr},
+      {"--station", "--port", "COM4", "--operator", nullptr},
+      {"--station", "--port", "COM4", "--station-id=", nullptr},
       {"--station", "--port", "COM4", "--verify", "--no-verify", nullptr},
       {"--no-verify", "--port", "COM4", nullptr},
   };

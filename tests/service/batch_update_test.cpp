@@ -123,7 +123,7 @@ TEST(BatchUpdateTest, EachPortEndsAsAloneAndTheOthersAreUntouched) {
     // The end event and the history tell the same receipt.
     const std::string uuid = UuidOf(end);
     EXPECT_EQ(uuid.size(), 36U) << end;
-    EXPECT_NE(batch.system.files.begin()->second.find("," + uuid + "\n"), std::string::npos);
+    EXPECT_NE(batch.system.files.begin()->second.find("," + uuid), std::string::npos);
   }
   const sim::LoaderDevice& updated = *batch.lines[3]->device;
   const auto expected = kst_test::ExpectedAfterUpdate(

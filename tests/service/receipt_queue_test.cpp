@@ -217,7 +217,8 @@ TEST_F(ReceiptQueueTest, ALockedHistoryKeepsReceiptsWaitingAndLosesNone) {
     EXPECT_EQ(history.Lines(), 0U);
     history.locked = false;
     EXPECT_TRUE(Eventually([&] { return history.Lines() == 4; })) << history.Text();
-    EXPECT_EQ(queue.PendingCount(HistoryWriter::kReader), 0U);
+    // Marked done once written.
+    EXPECT_TRUE(Eventually([&] { return queue.PendingCount(HistoryWriter::kReader) == 0; }));
     history.locked = true;
     ASSERT_TRUE(queue.Append(ReceiptOf("u4")));
     writer.Wake();
@@ -236,7 +237,7 @@ TEST_F(ReceiptQueueTest, ALockedHistoryKeepsReceiptsWaitingAndLosesNone) {
   const std::string text = history.Text();
   EXPECT_TRUE(text.starts_with(HistoryHead()));
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 5) << text;
-  for (const char* uuid : {",u1\n", ",u2\n", ",u3\n", ",u4\n"})
+  for (const char* uuid : {",u1,", ",u2,", ",u3,", ",u4,"})
     EXPECT_NE(text.find(uuid), std::string::npos) << text;
 }
 
