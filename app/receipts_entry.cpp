@@ -40,24 +40,28 @@ std::string StationName() {
 }
 
 // The session open on `uri`, or nothing with the reason told.
-bool Open(receipts::PqSession& session, const std::string& uri, std::ostream& errors) {
-  const receipts::ServerAnswer opened = session.Open(uri, kConnectTimeout);
-  if (!opened.ok()) errors << "Cannot reach the receipts' server: " << opened.message << "\n";
-  return opened.ok();
+std::unique_ptr<receipts::PqSession> Open(const std::string& uri, std::ostream& errors) {
+  std::string error;
+  const receipts::PqApi* api = receipts::LoadPqApi(error);
+  if (api == nullptr) {
+    errors << error << "\n";
+    return nullptr;
+  }
+  auto session = std::make_unique<receipts::PqSession>(*api);
+  const receipts::ServerAnswer opened = session->Open(uri, kConnectTimeout);
+  if (!opened.ok()) {
+    errors << "Cannot reach the receipts' server: " << opened.message << "\n";
+    return nullptr;
+  }
+  return session;
 }
 
 }  // namespace
 
 int RunReceiptsInit(const std::string& uri, std::ostream& out, std::ostream& errors) {
-  std::string error;
-  const receipts::PqApi* api = receipts::LoadPqApi(error);
-  if (api == nullptr) {
-    errors << error << "\n";
-    return kExitStartUpError;
-  }
-  receipts::PqSession session(*api);
-  if (!Open(session, uri, errors)) return kExitStartUpError;
-  const receipts::ServerAnswer answer = receipts::InitSchema(session, kStatementTimeout);
+  const auto session = Open(uri, errors);
+  if (!session) return kExitStartUpError;
+  const receipts::ServerAnswer answer = receipts::InitSchema(*session, kStatementTimeout);
   if (!answer.ok()) {
     errors << "The receipts' tables could not be made: " << answer.message << "\n";
     return kExitStartUpError;
@@ -67,16 +71,11 @@ int RunReceiptsInit(const std::string& uri, std::ostream& out, std::ostream& err
 }
 
 int RunReceiptsAudit(const CommandLine& command_line, std::ostream& out, std::ostream& errors) {
-  std::string error;
-  const receipts::PqApi* api = receipts::LoadPqApi(error);
-  if (api == nullptr) {
-    errors << error << "\n";
-    return kExitStartUpError;
-  }
-  receipts::PqSession session(*api);
-  if (!Open(session, command_line.receipts_from, errors)) return kExitStartUpError;
-  return receipts::PrintAudit(session, {.serial = command_line.serial, .since = command_line.since},
-                              out, errors, kStatementTimeout);
+  const auto session = Open(command_line.receipts_from, errors);
+  if (!session) return kExitStartUpError;
+  return receipts::PrintAudit(*session,
+                              {.serial = command_line.serial, .since = command_line.since}, out,
+                              errors, kStatementTimeout);
 }
 
 std::string ReceiptsTarget(const CommandLine& command_line) {

@@ -32,12 +32,7 @@ using receipts::PqSession;
 using receipts::ReceiptSender;
 using receipts::SenderSettings;
 
-const receipts::PqApi& Api() {
-  std::string error;
-  const receipts::PqApi* api = receipts::LoadPqApi(error);
-  EXPECT_NE(api, nullptr) << error;
-  return *api;
-}
+using receipts_test::Api;
 
 std::string Line(int unit) {
   Receipt receipt;
@@ -53,10 +48,7 @@ std::string Line(int unit) {
 class SenderTest : public testing::Test {
  protected:
   void SetUp() override {
-    const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::string lower;
-    for (const char c : name)
-      lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string lower = receipts_test::TestName();
     uri_ = receipts_test::FreshDatabase("s_" + lower);
     ASSERT_FALSE(uri_.empty());
     ASSERT_TRUE(session_.Open(uri_, 5s).ok());

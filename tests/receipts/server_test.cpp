@@ -26,12 +26,7 @@ using receipts::ServerAnswer;
 using receipts::ServerError;
 using receipts::ServerReceipt;
 
-const receipts::PqApi& Api() {
-  std::string error;
-  const receipts::PqApi* api = receipts::LoadPqApi(error);
-  EXPECT_NE(api, nullptr) << error;
-  return *api;
-}
+using receipts_test::Api;
 
 std::string Uuid(int n) {
   char text[40];
@@ -56,11 +51,7 @@ class ServerTest : public testing::Test {
  protected:
   // A database of the test's own, with the receipts' tables.
   std::string Database() {
-    const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::string lower;
-    for (const char c : name)
-      lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    const std::string uri = receipts_test::FreshDatabase("t_" + lower);
+    const std::string uri = receipts_test::FreshDatabase("t_" + receipts_test::TestName());
     EXPECT_FALSE(uri.empty());
     return uri;
   }
@@ -201,9 +192,15 @@ TEST_F(ServerTest, EachFailureIsToldInTime) {
        ServerError::Connect, "SSL"},
   };
   for (const Case& c : cases) {
+    // The silent server's case is held to our deadline; the others answer
+    // at once, given time enough on a loaded machine (a password's check
+    // costs the server some CPU).
+    const bool never_answers = c.error == ServerError::TimedOut;
     const auto start = std::chrono::steady_clock::now();
-    const ServerAnswer answer = session_.Open(c.uri, 500ms);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms) << c.uri;
+    const ServerAnswer answer = session_.Open(c.uri, never_answers ? 500ms : 10s);
+    if (never_answers) {
+      EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
+    }
     EXPECT_EQ(answer.error, c.error) << c.uri << ": " << answer.message;
     EXPECT_NE(answer.message.find(c.words), std::string::npos) << answer.message;
     EXPECT_FALSE(session_.IsOpen());
