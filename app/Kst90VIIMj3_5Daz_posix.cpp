@@ -1,3 +1,4 @@
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <iostream>
@@ -17,6 +18,14 @@ class StandardOutput final : public ReportOutput {
   void Finished(bool /*error*/) override { std::cout.flush(); }
   bool Interrupted() const override { return forms::Interrupted(); }
   int Interruptions() const override { return forms::Interruptions(); }
+  bool ErrorsLive() const override { return forms::LiveOutput(STDERR_FILENO, false); }
+  std::size_t Columns() const override {
+    winsize size{};
+    for (const int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+      if (::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+    }
+    return 80;
+  }
 
  private:
   forms::InterruptWatch watch_;

@@ -3,6 +3,7 @@
 // calls it with the words and with how its platform shows the usage.
 // Returns the exit status (update/exit_status.h).
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -25,6 +26,11 @@ class ReportOutput {
   virtual bool Interrupted() const { return false; }
   // How many times it was asked: a station ends its shift in two steps.
   virtual int Interruptions() const { return Interrupted() ? 1 : 0; }
+  // Standard error is a terminal, where a station's table may be drawn
+  // while its JSON goes to a pipe.
+  virtual bool ErrorsLive() const { return false; }
+  // The terminal's width in columns; 80 when it does not tell.
+  virtual std::size_t Columns() const { return 80; }
 };
 
 struct EntryPoint {

@@ -53,7 +53,10 @@ int RunStationFromCommandLine(const CommandLine& command_line, const EntryPoint&
   const StationOutput::Form form = command_line.json          ? StationOutput::Form::Json
                                    : report->Live() && !plain ? StationOutput::Form::Live
                                                               : StationOutput::Form::Lines;
-  StationOutput output(report->Stream(), form);
+  // --json to a pipe: the table on standard error when that is a terminal.
+  StationOutput output(
+      report->Stream(), form, report->Columns(),
+      form == StationOutput::Form::Json && report->ErrorsLive() ? &std::cerr : nullptr);
   // The first request takes no new device, the second cuts the units under way short.
   const auto ending = [&report] {
     const int requests = report->Interruptions();

@@ -23,8 +23,16 @@ bool AppendSynced(const std::string& path, std::string_view text) {
   // Appending only: the system puts every write at the end as one piece.
   const HANDLE file = Open(path, FILE_APPEND_DATA, OPEN_ALWAYS);
   if (file == INVALID_HANDLE_VALUE) return false;
+  // Appends of other handles are not always put at the end as one piece
+  // (Wine seeks, then writes): the write alone is under a lock of a byte far
+  // beyond any queue, the flush to the disk after it, so that appenders wait
+  // only for each other's writes to the cache.
+  OVERLAPPED lock_at{};
+  lock_at.OffsetHigh = 0x7FFFFFFF;
+  const bool locked = ::LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &lock_at) != 0;
   // A full disk may take part of it: a torn line, which readers skip.
   bool ok = WriteWhole(file, text);
+  if (locked) ::UnlockFileEx(file, 0, 1, 0, &lock_at);
   ok = ::FlushFileBuffers(file) != 0 && ok;
   return ::CloseHandle(file) != 0 && ok;
 }

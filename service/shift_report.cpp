@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <set>
+#include <utility>
 
 #include "service/durable_file.h"
 #include "service/receipt.h"
@@ -9,16 +10,6 @@
 #include "update/device_check.h"
 
 namespace {
-
-std::string Field(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string quoted = "\"";
-  for (const char c : text) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  return quoted + '"';
-}
 
 std::string Fixed(double value) {
   char text[32];
@@ -42,13 +33,21 @@ std::string ImageLines() {
 
 ShiftReport::ShiftReport(std::string path, const ShiftHeader& header)
     : path_(std::move(path)), header_(header) {
-  std::string head = "Station," + Field(header.station_id) + "\nOperator," +
-                     Field(header.operator_name) + "\nProgram version," + ProgramVersion() + "\n" +
-                     ImageLines() + "Started (UTC)," + header.started_utc + "\n\n";
-  std::string columns;
-  for (const ReceiptColumnName& name : kReceiptColumns)
-    columns += (columns.empty() ? "" : ",") + std::string(name.heading);
-  good_ = durable::ReplaceSynced(path_, head + columns + "\n");
+  // Appended piece by piece: one long sum of temporaries trips a compiler's
+  // false warning.
+  std::string head = "Station,";
+  head += CsvField(header.station_id);
+  head += "\nOperator,";
+  head += CsvField(header.operator_name);
+  head += "\nProgram version,";
+  head += ProgramVersion();
+  head += "\n";
+  head += ImageLines();
+  head += "Started (UTC),";
+  head += header.started_utc;
+  head += "\n\n";
+  head += HistoryHead();  // the units' columns, as the history names them
+  good_ = durable::ReplaceSynced(path_, head);
 }
 
 bool ShiftReport::Add(const Receipt& receipt) {
@@ -58,24 +57,46 @@ bool ShiftReport::Add(const Receipt& receipt) {
 bool ShiftReport::Finish(const std::string& ended_utc, const UnitCount& total, double shift_seconds,
                          const std::vector<std::string>& lines, std::size_t unrecorded) {
   if (!good_) return false;
-  const std::string totals =
-      "\nEnded (UTC)," + ended_utc + "\nUnits," + std::to_string(total.units) + "\nUpdated," +
-      std::to_string(total.Of(UnitKind::Updated)) + "\nAlready updated," +
-      std::to_string(total.Of(UnitKind::AlreadyUpdated)) + "\nRefused," +
-      std::to_string(total.Of(UnitKind::Refused)) + "\nFailed," +
-      std::to_string(total.Of(UnitKind::Failed)) + "\nRepeats," + std::to_string(total.repeats) +
-      "\nFirst-pass yield (%)," + Fixed(total.FirstPassYield()) + "\nUpdated per hour," +
-      Fixed(total.UpdatedPerHour(shift_seconds)) + "\nMean seconds," + Fixed(total.MeanSeconds()) +
-      "\nSlowest seconds," + Fixed(total.slowest) + "\nNot in the update history," +
-      std::to_string(unrecorded) + "\n";
-  std::string summary = "Shift report\nStation: " + header_.station_id +
-                        "\nOperator: " + header_.operator_name +
-                        "\nProgram version: " + ProgramVersion() + "\nFrom " + header_.started_utc +
-                        " to " + ended_utc + " (UTC)\n\n";
+  std::string totals = "\nEnded (UTC),";
+  totals += ended_utc;
+  for (const auto& [name, value] :
+       {std::pair<const char*, std::string>{"Units", std::to_string(total.units)},
+        {"Updated", std::to_string(total.Of(UnitKind::Updated))},
+        {"Already updated", std::to_string(total.Of(UnitKind::AlreadyUpdated))},
+        {"Refused", std::to_string(total.Of(UnitKind::Refused))},
+        {"Failed", std::to_string(total.Of(UnitKind::Failed))},
+        {"Repeats", std::to_string(total.repeats)},
+        {"First-pass yield (%)", Fixed(total.FirstPassYield())},
+        {"Updated per hour", Fixed(total.UpdatedPerHour(shift_seconds))},
+        {"Mean seconds", Fixed(total.MeanSeconds())},
+        {"Slowest seconds", Fixed(total.slowest)},
+        {"Not in the update history", std::to_string(unrecorded)}}) {
+    totals += "\n";
+    totals += name;
+    totals += ",";
+    totals += value;
+  }
+  totals += "\n";
+  std::string summary = "Shift report\nStation: ";
+  summary += header_.station_id;
+  summary += "\nOperator: ";
+  summary += header_.operator_name;
+  summary += "\nProgram version: ";
+  summary += ProgramVersion();
+  summary += "\nFrom ";
+  summary += header_.started_utc;
+  summary += " to ";
+  summary += ended_utc;
+  summary += " (UTC)\n\n";
   for (const std::string& line : lines) summary += line + "\n";
-  if (unrecorded > 0)
-    summary += "\n" + std::to_string(unrecorded) + " units are not in the update history yet.\n";
-  summary += "\nOne line per unit: " + path_ + "\n";
+  if (unrecorded > 0) {
+    summary += "\n";
+    summary += std::to_string(unrecorded);
+    summary += " units are not in the update history yet.\n";
+  }
+  summary += "\nOne line per unit: ";
+  summary += path_;
+  summary += "\n";
   const bool csv = durable::AppendSynced(path_, totals);
   return durable::ReplaceSynced(path_ + ".txt", summary) && csv;
 }

@@ -45,14 +45,16 @@ struct Shift {
     // On the disk before the unit is shown, and outside the lock: a slow
     // disk slows this port alone.
     if (settings.report != nullptr && !settings.report->Add(receipt))
-      Say("The shift report " + settings.report->Path() + " could not be written.");
+      Say("The shift report " + settings.report->Path() + " could not be written.", true);
     const std::lock_guard<std::mutex> guard(lock);
     tally.Add(port, end.outcome, seconds, !receipt[ReceiptColumn::RepeatOf].empty());
     output.UnitEnded(port, end, seconds, tally, Seconds(), receipt);
   }
 
-  void Say(const std::string& line) {
+  // once: said the first time only, as a unit after a unit would repeat it.
+  void Say(const std::string& line, bool once = false) {
     const std::lock_guard<std::mutex> guard(lock);
+    if (once && !told.insert(line).second) return;
     errors << line << "\n" << std::flush;
   }
 

@@ -103,8 +103,11 @@ std::string SummaryFields(const UnitCount& count, double seconds) {
 
 }  // namespace
 
-StationOutput::StationOutput(std::ostream& out, Form form, std::size_t width)
-    : out_(out), form_(form), width_(std::max<std::size_t>(width, 20)) {}
+StationOutput::StationOutput(std::ostream& out, Form form, std::size_t width, std::ostream* screen)
+    : out_(out),
+      form_(form),
+      table_(form == Form::Live ? &out : screen),
+      width_(std::max<std::size_t>(width, 20)) {}
 
 StationOutput::~StationOutput() = default;
 
@@ -130,7 +133,7 @@ void StationOutput::PortJoined(int port) {
   Row& row = RowOf(port);
   Line(row, "on the station: " + std::string(kNextDevice));
   Json("\"event\":\"port\",\"port\":\"" + PortName(port) + "\",\"state\":\"joined\"");
-  if (form_ == Form::Live) Redraw();
+  if (table_ != nullptr) Redraw();
 }
 
 void StationOutput::PortUnavailable(int port, const std::string& why) {
@@ -144,7 +147,7 @@ void StationOutput::PortUnavailable(int port, const std::string& why) {
   Line(row, std::string(kUnavailable) + ": " + why);
   Json("\"event\":\"port\",\"port\":\"" + PortName(port) +
        "\",\"state\":\"unavailable\",\"words\":" + JsonString(why));
-  if (form_ == Form::Live) Redraw();
+  if (table_ != nullptr) Redraw();
 }
 
 void StationOutput::PortBack(int port) {
@@ -153,7 +156,7 @@ void StationOutput::PortBack(int port) {
   row.state = kNextDevice;
   Line(row, "the port is back: " + std::string(kNextDevice));
   Json("\"event\":\"port\",\"port\":\"" + PortName(port) + "\",\"state\":\"back\"");
-  if (form_ == Form::Live) Redraw();
+  if (table_ != nullptr) Redraw();
 }
 
 void StationOutput::UnitStarted(int port) {
@@ -167,9 +170,8 @@ void StationOutput::UnitStarted(int port) {
   Line(row, "a device answered");
   Json("\"event\":\"unit\",\"port\":\"" + PortName(port) +
        "\",\"unit\":" + std::to_string(row.units + 1));
-  if (form_ == Form::Live) {
-    Redraw();
-  } else {
+  if (table_ != nullptr) Redraw();
+  if (form_ != Form::Live) {
     row.unit = std::make_unique<BatchOutput>(
         out_, form_ == Form::Json ? BatchOutput::Form::Json : BatchOutput::Form::Lines,
         std::vector<int>{port});
@@ -181,7 +183,7 @@ void StationOutput::DeviceAccepted(int port, const DeviceReading& reading) {
   Row& row = RowOf(port);
   row.serial = SerialNumberText(reading.serial_number);
   if (row.unit) row.unit->DeviceAccepted(0, reading);
-  if (form_ == Form::Live) Redraw();
+  if (table_ != nullptr) Redraw();
 }
 
 void StationOutput::ProgrammingStarted(int port, const ProgrammingStart& start) {
@@ -190,7 +192,7 @@ void StationOutput::ProgrammingStarted(int port, const ProgrammingStart& start) 
   row.state = "programming";
   row.percent = 0;
   if (row.unit) row.unit->ProgrammingStarted(0, start);
-  if (form_ == Form::Live) Redraw();
+  if (table_ != nullptr) Redraw();
 }
 
 void StationOutput::Progress(int port, int percent, double seconds_left) {
@@ -200,7 +202,7 @@ void StationOutput::Progress(int port, int percent, double seconds_left) {
   row.percent = percent;
   row.seconds_left = seconds_left;
   if (row.unit) row.unit->Progress(0, percent, seconds_left);
-  if (form_ == Form::Live) Redraw();
+  if (table_ != nullptr) Redraw();
 }
 
 void StationOutput::UnitEnded(int port, const AttemptEnd& end, double seconds,
@@ -227,9 +229,9 @@ void StationOutput::UnitEnded(int port, const AttemptEnd& end, double seconds,
   Line(row, row.verdict);
   Line(row, row.state + " (" + std::to_string(row.units) + " on this port, " +
                 std::to_string(tally.Total().units) + " in all)");
-  if (form_ == Form::Live) {
+  if (table_ != nullptr) {
     // The operator swaps the unit: one bell for a pass, three for a failure.
-    out_ << (passed ? "\a" : "\a\a\a");
+    *table_ << (passed ? "\a" : "\a\a\a");
     Redraw();
   }
 }
@@ -248,7 +250,7 @@ void StationOutput::ShiftEnding(bool cut_short) {
   }
   if (form_ == Form::Lines) out_ << notice_ << "\n" << std::flush;
   Json(std::string("\"event\":\"shift-ending\",\"cut_short\":") + (cut_short ? "true" : "false"));
-  if (form_ == Form::Live) Redraw();
+  if (table_ != nullptr) Redraw();
 }
 
 void StationOutput::Summary(const StationTally& tally, double shift_seconds,
@@ -259,7 +261,7 @@ void StationOutput::Summary(const StationTally& tally, double shift_seconds,
   notice_ = "The shift is over";
   const int status =
       tally.ExitStatus() == 0 && unrecorded > 0 ? kExitNotRecorded : tally.ExitStatus();
-  if (form_ == Form::Live) Redraw();
+  if (table_ != nullptr) Redraw();
   const UnitCount none;
   for (const auto& row : rows_) {
     const auto found = tally.Ports().find(row->port);
@@ -319,10 +321,10 @@ std::string StationOutput::TotalLine() const {
 
 void StationOutput::Redraw() {
   // Back up over the table drawn last, and draw each line anew.
-  if (drawn_lines_ > 0) out_ << "\x1b[" << drawn_lines_ << "A";
+  if (drawn_lines_ > 0) *table_ << "\x1b[" << drawn_lines_ << "A";
   std::size_t lines = 0;
   const auto draw = [&](const std::string& text) {
-    out_ << "\r\x1b[2K" << text.substr(0, width_) << "\n";
+    *table_ << "\r\x1b[2K" << text.substr(0, width_) << "\n";
     ++lines;
   };
   for (const auto& row : rows_) {
@@ -331,8 +333,8 @@ void StationOutput::Redraw() {
   for (const std::string& line : Wrapped(TotalLine(), width_)) draw(line);
   for (const std::string& line : Wrapped(notice_, width_)) draw(line);
   // A table shorter than the last leaves no old line below it.
-  for (std::size_t i = lines; i < drawn_lines_; ++i) out_ << "\r\x1b[2K\n";
-  if (drawn_lines_ > lines) out_ << "\x1b[" << drawn_lines_ - lines << "A";
-  out_ << std::flush;
+  for (std::size_t i = lines; i < drawn_lines_; ++i) *table_ << "\r\x1b[2K\n";
+  if (drawn_lines_ > lines) *table_ << "\x1b[" << drawn_lines_ - lines << "A";
+  *table_ << std::flush;
   drawn_lines_ = lines;
 }

@@ -28,8 +28,11 @@ class StationOutput {
  public:
   enum class Form { Live, Lines, Json };
 
-  // width: the terminal's columns; the live table fits them (compact below 60).
-  StationOutput(std::ostream& out, Form form, std::size_t width = 80);
+  // width: the terminal's columns; the live table fits them (compact below
+  // 60). screen: with Json or Lines, a terminal where the live table is
+  // drawn as well (standard error while the JSON goes to a pipe); may be null.
+  StationOutput(std::ostream& out, Form form, std::size_t width = 80,
+                std::ostream* screen = nullptr);
   ~StationOutput();
   StationOutput(const StationOutput&) = delete;
   StationOutput& operator=(const StationOutput&) = delete;
@@ -82,6 +85,7 @@ class StationOutput {
   std::mutex lock_;
   std::ostream& out_;
   const Form form_;
+  std::ostream* table_;                     // where the live table is drawn; null for none
   std::vector<std::unique_ptr<Row>> rows_;  // in the order the ports joined
   StationTally tally_;                      // as the last unit left it
   double shift_seconds_ = 0;

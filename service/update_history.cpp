@@ -21,16 +21,6 @@ constexpr std::array<const char*, kReceiptColumnCount> kHeads = [] {
 // columns after them are read from the file itself.
 constexpr std::size_t kTableColumns = 11;
 
-std::string CsvField(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string quoted = "\"";
-  for (const char c : text) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  return quoted + '"';
-}
-
 // Days from 1970-01-01 to the date, proleptic Gregorian.
 long DaysSinceEpoch(const std::tm& date) {
   const long year = date.tm_year + 1900L - (date.tm_mon < 2 ? 1 : 0);
@@ -47,6 +37,16 @@ long SecondsOf(const std::tm& t) {
 }
 
 }  // namespace
+
+std::string CsvField(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (const char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + '"';
+}
 
 std::string HistoryPath(platform::SystemServices& system) {
   const std::string folder = system.UserDataDirectory();

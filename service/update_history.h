@@ -30,6 +30,8 @@ std::string ReceiptQueuePath(platform::SystemServices& system);
 std::string HistoryHead();
 // The receipt as one CSV line with its line end; fields quoted where needed.
 std::string HistoryLine(const Receipt& receipt);
+// A CSV field: quoted when it holds a comma, a quote or a line end.
+std::string CsvField(const std::string& text);
 // The fields of one CSV line.
 std::vector<std::string> HistoryFields(const std::string& line);
 

@@ -95,6 +95,22 @@ TEST(StationOutputTest, AfterTheFirstRequestToEndEveryWaitingPortTakesNoNewDevic
   EXPECT_EQ(out.str().find("connect the next device ("), std::string::npos) << out.str();
 }
 
+// --json to a pipe: every line there is JSON, and the table goes to the terminal.
+TEST(StationOutputTest, JsonToAPipeStillDrawsTheTableOnTheTerminal) {
+  std::ostringstream out, screen;
+  StationOutput output(out, StationOutput::Form::Json, 80, &screen);
+  output.PortJoined(3);
+  output.UnitStarted(3);
+  StationTally tally;
+  tally.Add(3, Outcome::Updated, 40);
+  output.UnitEnded(3, Updated(), 40, tally, 50, Receipt{});
+  std::istringstream lines(out.str());
+  for (std::string line; std::getline(lines, line);)
+    EXPECT_TRUE(line.starts_with("{\"schema\":2,") && line.ends_with("}")) << line;
+  EXPECT_NE(out.str().find("\"event\":\"end\""), std::string::npos);
+  EXPECT_NE(screen.str().find("PASS 0412345679"), std::string::npos) << screen.str();
+}
+
 TEST(StationTallyTest, RepeatsAndRefusalsStayOutOfTheFirstPassAndTheRate) {
   SerialsSeen seen;
   EXPECT_EQ(seen.FirstAttempt("0412345678", "2026-12-13T08:00:00Z"), "");
