@@ -9,6 +9,7 @@
 
 #include "link/Com_p04.h"
 #include "platform/com_name.h"
+#include "receipts/pq_session.h"
 
 namespace {
 
@@ -24,7 +25,9 @@ std::int32_t LoaderRate(std::string_view text) {
 
 bool TakesValue(std::string_view name) {
   return name == "--lang" || name == "--port" || name == "--baud" || name == "--trace" ||
-         name == "--station-id" || name == "--operator" || name == "--report";
+         name == "--station-id" || name == "--operator" || name == "--report" ||
+         name == "--receipts-to" || name == "--receipts-init" || name == "--receipts-from" ||
+         name == "--serial" || name == "--since";
 }
 
 bool TakesNoValue(std::string_view name) {
@@ -112,6 +115,51 @@ std::string BatchError(const CommandLine& command_line, const std::vector<std::s
   return {};
 }
 
+// YYYY-MM-DD, as --since takes it.
+bool IsDay(std::string_view text) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (i != 4 && i != 7 && (text[i] < '0' || text[i] > '9')) return false;
+  }
+  return true;
+}
+
+// The receipts' options: each URI without a password, and each with the
+// run that uses it.
+std::string ReceiptsError(const CommandLine& command_line,
+                          const std::vector<std::string_view>& seen) {
+  for (const auto& [name, uri] : {std::pair{"--receipts-to", &command_line.receipts_to},
+                                  std::pair{"--receipts-init", &command_line.receipts_init},
+                                  std::pair{"--receipts-from", &command_line.receipts_from}}) {
+    if (receipts::HasPassword(*uri)) {
+      return std::string(name) +
+             " takes no password: put it in libpq's password file (~/.pgpass, "
+             "%APPDATA%\\postgresql\\pgpass.conf) or PGPASSWORD";
+    }
+  }
+  if (!command_line.receipts_init.empty()) {
+    for (const std::string_view word : seen) {
+      if (word != "--receipts-init" && word != "--lang" && word != "--terminal")
+        return "--receipts-init and " + std::string(word) + " exclude each other";
+    }
+  }
+  if (!command_line.receipts_from.empty() && !command_line.history)
+    return "--receipts-from goes with --history";
+  if ((!command_line.serial.empty() || !command_line.since.empty()) &&
+      command_line.receipts_from.empty())
+    return std::string(command_line.serial.empty() ? "--since" : "--serial") +
+           " goes with --receipts-from";
+  if (!command_line.since.empty() && !IsDay(command_line.since))
+    return "--since takes a day as YYYY-MM-DD";
+  if (!command_line.receipts_to.empty() &&
+      (command_line.history || command_line.info || command_line.list_ports))
+    return "--receipts-to goes with an update";
+  // The server gets the receipts the history records.
+  if (!command_line.receipts_to.empty() && command_line.no_history)
+    return "--receipts-to and --no-history exclude each other";
+  return {};
+}
+
 // A device path rather than a port name: /dev/ttyUSB0, or \\.\COM4 on Windows.
 bool IsDevicePath(std::string_view text) {
   return text.find_first_of("/\\") != text.npos;
@@ -168,6 +216,14 @@ std::string Usage(bool terminal) {
       "                    and stop\n"
       "  --history         print the update history and stop\n"
       "  --no-history      do not record this run's update attempts in the history\n"
+      "  --receipts-to URI also send every attempt's receipt to the PostgreSQL\n"
+      "                    database at URI; while it cannot be reached they wait on\n"
+      "                    disk and go when it can\n"
+      "  --receipts-init URI  create or update the receipts' tables there, and stop\n"
+      "  --history --receipts-from URI [--serial S] [--since YYYY-MM-DD]\n"
+      "                    the auditor's questions to that database: units per\n"
+      "                    station and day, first-pass yield, units updated more\n"
+      "                    than once, and with --serial that unit's attempts\n"
       "  --list-ports      list the serial ports (COM name, maker's adapter, USB ids,\n"
       "                    path) and stop\n"
       "  --version         print the program's version and stop\n"
@@ -201,7 +257,10 @@ std::string Usage(bool terminal) {
   usage +=
       "\nEnvironment:\n"
       "  KST90_NO_HISTORY=1  the same as --no-history\n"
-      "\nFiles:\n";
+      "  KST90_RECEIPTS_TO=URI  the same as --receipts-to URI\n"
+      "  PGPASSWORD, PGPASSFILE, PGSSLMODE...  libpq's, for the receipts' server\n";
+  if (!terminal) usage += "  KST90_LIBPQ=PATH  libpq.dll, else the one beside the program\n";
+  usage += "\nFiles:\n";
   usage += terminal ? "  $XDG_DATA_HOME/kst90/history.csv (~/.local/share/kst90/history.csv when\n"
                       "  it is not set): the update history, a line for every update attempt\n"
                     : "  %LOCALAPPDATA%\\kst90\\history.csv: the update history, a line for every\n"
@@ -310,6 +369,15 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, bool terminal) {
       result.version = true;
     } else if (word == "--list-ports") {
       result.list_ports = true;
+    } else if (word == "--receipts-to" || word == "--receipts-init" || word == "--receipts-from" ||
+               word == "--serial" || word == "--since") {
+      std::string& field = word == "--receipts-to"     ? result.receipts_to
+                           : word == "--receipts-init" ? result.receipts_init
+                           : word == "--receipts-from" ? result.receipts_from
+                           : word == "--serial"        ? result.serial
+                                                       : result.since;
+      field = text;
+      if (field.empty()) result.error = std::string(word) + " takes a value";
     } else {
       result.error = "unknown option " + std::string(argv[i]);
     }
@@ -330,6 +398,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, bool terminal) {
   if (result.error.empty() && result.all_adapters && !result.trace.empty())
     result.error = "--trace takes one --port, not --all-adapters";
   if (result.error.empty()) result.error = BatchError(result, seen);
+  if (result.error.empty()) result.error = ReceiptsError(result, seen);
   if (result.error.empty() && result.station) {
     if (result.ports.empty() && !result.all_adapters) {
       result.error = "--station needs --port COMn or --all-adapters";

@@ -37,6 +37,14 @@ struct CommandLine {
   std::string report;                   // --report: the shift report's file
   std::string error;                    // what was wrong with the words; empty when nothing was
 
+  // The receipts' PostgreSQL server, each a connection URI whose password
+  // is never given here (libpq's password file or environment hold it).
+  std::string receipts_to;    // --receipts-to URI: every attempt's receipt also sent there
+  std::string receipts_init;  // --receipts-init URI: create or update its tables, and stop
+  std::string receipts_from;  // --history --receipts-from URI: the auditor's questions
+  std::string serial;         // --serial S: with --receipts-from, that unit's attempts
+  std::string since;          // --since YYYY-MM-DD: with --receipts-from, from that day
+
   // Several devices at once, or output for scripts: the update runs without
   // the wizard's screens, one per port.
   bool Batch() const { return !station && (ports.size() > 1 || all_adapters || json || quiet); }

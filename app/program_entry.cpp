@@ -8,6 +8,7 @@
 #include "app/command_line.h"
 #include "app/early_options.h"
 #include "app/read_language_setting.h"
+#include "app/receipts_entry.h"
 #include "app/run_program.h"
 #include "app/station_entry.h"
 #include "app/wizard_driver.h"
@@ -113,8 +114,12 @@ int RunBatchFromCommandLine(const CommandLine& command_line, const EntryPoint& e
   BatchOutput output(report->Stream(), form, ports);
   const bool record_history = !command_line.no_history && !HistoryOffInEnvironment();
   std::optional<ReceiptQueue> receipts;
-  if (const std::string queue = ReceiptQueuePath(services.system); record_history && !queue.empty())
-    receipts.emplace(queue, std::vector<std::string>{HistoryWriter::kReader});
+  const std::string server = ReceiptsTarget(command_line);
+  if (const std::string queue = ReceiptQueuePath(services.system);
+      (record_history || !server.empty()) && !queue.empty())
+    receipts.emplace(queue, QueueReaders(record_history, !server.empty()));
+  const auto sender =
+      receipts && !server.empty() ? StartSender(server, *receipts, std::cerr) : nullptr;
   const int status =
       RunBatch(batch,
                BatchSettings{.options = command_line.update,
@@ -128,6 +133,7 @@ int RunBatchFromCommandLine(const CommandLine& command_line, const EntryPoint& e
                                  },
                              .receipts = receipts ? &*receipts : nullptr},
                services.system, output, std::cerr);
+  if (receipts && !server.empty()) FinishSender(sender.get(), *receipts, std::cerr);
   report->Finished(status != kExitUpdated);
   return status;
 }
@@ -161,9 +167,18 @@ int ProgramEntry(int argc, const char* const* argv, const EntryPoint& entry,
   }
   if (const auto status = RunEarlyOptions(command_line, entry, services, unattended))
     return *status;
+  if (!command_line.receipts_init.empty()) {
+    const auto report = entry.open_report();
+    const int status =
+        RunReceiptsInit(command_line.receipts_init, report->Stream(), report->Stream());
+    report->Finished(status != kExitShown);
+    return status;
+  }
   if (command_line.history) {
     const auto report = entry.open_report();
-    const int status = PrintHistory(services.system, report->Stream(), report->Stream());
+    const int status = command_line.receipts_from.empty()
+                           ? PrintHistory(services.system, report->Stream(), report->Stream())
+                           : RunReceiptsAudit(command_line, report->Stream(), report->Stream());
     report->Finished(status != kExitShown);
     return status;
   }
@@ -237,6 +252,19 @@ int ProgramEntry(int argc, const char* const* argv, const EntryPoint& entry,
   history.SetAdapterSerial([&services](int port) {
     return platform::AdapterSerialOf(services.port_map, services.system, port);
   });
+  // With a receipts' server, the attempt's receipt goes through the queue
+  // to the history and to the server alike.
+  std::optional<ReceiptQueue> receipts;
+  std::optional<HistoryWriter> writer;
+  const std::string server = ReceiptsTarget(command_line);
+  if (const std::string queue = ReceiptQueuePath(services.system);
+      !server.empty() && !queue.empty() && !command_line.no_history && !HistoryOffInEnvironment()) {
+    receipts.emplace(queue, QueueReaders(true, true));
+    writer.emplace(*receipts, services.system,
+                   [](const std::string& line) { std::cerr << (line + "\n") << std::flush; });
+    history.SetQueue(&*receipts);
+  }
+  const auto sender = receipts ? StartSender(server, *receipts, std::cerr) : nullptr;
   forms::FrontEndOptions front_end = command_line.front_end;
   if (command_line.answer != CommandLine::Answer::Ask) {
     front_end.yes_no_answer = command_line.answer == CommandLine::Answer::Yes
@@ -248,6 +276,12 @@ int ProgramEntry(int argc, const char* const* argv, const EntryPoint& entry,
   if (std::ostream* text_output = backend->TextOutput()) driver.SetNotices(*text_output);
   RunProgram(*backend, traced, options, command_line.language, {&driver, &history},
              trace ? &*trace : nullptr, &driver);
+  if (receipts) {
+    if (const std::size_t unrecorded = writer->Finish(); unrecorded > 0)
+      std::cerr << "The attempt is not in the update history yet: kept in " << receipts->Path()
+                << ", written by the next run.\n";
+    FinishSender(sender.get(), *receipts, std::cerr);
+  }
   end_trace(driver.ExitStatus(), std::cerr);
   return driver.ExitStatus();
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/receipts_entry.h"
 #include "app/run_program.h"
 #include "platform/com_name.h"
 #include "platform/port_listing.h"
@@ -64,8 +65,10 @@ int RunStationFromCommandLine(const CommandLine& command_line, const EntryPoint&
                            : ShiftEnd::CutShort;
   };
   std::optional<ReceiptQueue> receipts;
-  if (const std::string queue = ReceiptQueuePath(services.system); record_history && !queue.empty())
-    receipts.emplace(queue, std::vector<std::string>{HistoryWriter::kReader});
+  const std::string server = ReceiptsTarget(command_line);
+  if (const std::string queue = ReceiptQueuePath(services.system);
+      (record_history || !server.empty()) && !queue.empty())
+    receipts.emplace(queue, QueueReaders(record_history, !server.empty()));
   std::optional<ShiftReport> shift_report;
   if (!command_line.report.empty()) {
     shift_report.emplace(command_line.report,
@@ -79,6 +82,8 @@ int RunStationFromCommandLine(const CommandLine& command_line, const EntryPoint&
       return kExitStartUpError;
     }
   }
+  const auto sender =
+      receipts && !server.empty() ? StartSender(server, *receipts, std::cerr) : nullptr;
   const auto adapter_serial = [&services](int port) {
     return platform::AdapterSerialOf(services.port_map, services.system, port);
   };
@@ -91,6 +96,7 @@ int RunStationFromCommandLine(const CommandLine& command_line, const EntryPoint&
                                                 .receipts = receipts ? &*receipts : nullptr,
                                                 .report = shift_report ? &*shift_report : nullptr},
                                 services.clock, services.system, output, std::cerr);
+  if (receipts && !server.empty()) FinishSender(sender.get(), *receipts, std::cerr);
   report->Finished(status != kExitUpdated);
   return status;
 }

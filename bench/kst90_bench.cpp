@@ -60,6 +60,8 @@ constexpr const char* kUsage =
     "                        devices; units per hour against one port's, CPU per\n"
     "                        unit, every unit's memories checked against its HEX file\n"
     "  --units N             with --station, devices on each port (3)\n"
+    "  --receipts-to URI     with --station, the largest shift again with the\n"
+    "                        history, without and with --receipts-to URI\n"
     "  --swap-time MS        with --station, from one device's leave to the next\n"
     "                        one's power-on (5000)\n";
 
@@ -87,6 +89,7 @@ struct Options {
   bool hold_idle = true;
   std::vector<bool> verify{false};  // the program's --verify, each in turn
   bool station = false;
+  std::string receipts_to;  // --receipts-to: the station's shift compared with it
   int units = 3;
   int swap_ms = 5000;
 };
@@ -170,6 +173,8 @@ std::optional<Options> Parse(int argc, char** argv) {
       ok = value == "off" || value == "on" || value == "both";
       o.verify =
           value == "both" ? std::vector<bool>{false, true} : std::vector<bool>{value == "on"};
+    } else if (arg == "--receipts-to") {
+      o.receipts_to = value;
     } else if (arg == "--units" || arg == "--swap-time") {
       const auto list = Numbers(value);
       ok = list && list->size() == 1 && (list->front() > 0 || arg == "--swap-time");
@@ -604,7 +609,8 @@ int main(int argc, char** argv) {
                 all_complete = bench::MeasureStationShifts({.bench = setup,
                                                             .port_counts = port_counts,
                                                             .units = options->units,
-                                                            .swap_ms = options->swap_ms}) &&
+                                                            .swap_ms = options->swap_ms,
+                                                            .receipts_to = options->receipts_to}) &&
                                all_complete;
                 continue;
               }

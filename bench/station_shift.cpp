@@ -73,9 +73,10 @@ class LockedHistory {
   int fd_ = -1;
 };
 
-// data: with a history held locked there for the whole shift; empty: no history.
+// data: with a history held locked there for the whole shift; empty: no
+// history unless the caller set one up. options: the program's, beside --station --json.
 Shift RunShift(const StationShift& run, int ports, const Memories& fresh, const fs::path& dir,
-               const fs::path& data = {}) {
+               const fs::path& data = {}, std::vector<std::string> options = {}) {
   std::optional<LockedHistory> locked;
   if (!data.empty()) {
     unsetenv("KST90_NO_HISTORY");
@@ -93,7 +94,8 @@ Shift RunShift(const StationShift& run, int ports, const Memories& fresh, const 
   }
   Shift shift{.ports = ports};
   const auto start = Clock::now();
-  Child program(ProgramCommand(run.bench, {"--station", "--json"}, ports));
+  options.insert(options.begin(), {"--station", "--json"});
+  Child program(ProgramCommand(run.bench, options, ports));
   const auto total = static_cast<std::size_t>(ports * run.units);
   // A unit at 9600 takes under a minute; the limit only stops a shift that hangs.
   program.ReadUntil(kEndEvent, total, std::chrono::seconds(120 * run.units + 60));
@@ -189,6 +191,28 @@ bool MeasureStationShifts(const StationShift& run) {
   std::cout << "goal: units/hour of 8 ports at least 7.5 x one port's; CPU per unit at most 0.1 s; "
                "a locked history loses no receipt and slows the shift by 2 % at most\n"
             << std::flush;
+  if (!run.receipts_to.empty()) {
+    // The history on for both (the server gets what it records), each in a
+    // data folder of its own.
+    unsetenv("KST90_NO_HISTORY");
+    const int ports = run.port_counts.back();
+    double without = 0;
+    for (const bool send : {false, true}) {
+      const fs::path shift_dir = dir / (send ? "receipts" : "history");
+      setenv("XDG_DATA_HOME", (shift_dir / "data").c_str(), 1);
+      const Shift shift = RunShift(run, ports, fresh, shift_dir, {},
+                                   send ? std::vector<std::string>{"--receipts-to", run.receipts_to}
+                                        : std::vector<std::string>{});
+      if (!send) without = shift.PerHour();
+      std::snprintf(line, sizeof line,
+                    "%d ports, history%s: %.1f units/hour (%.1f %%), status %d\n", ports,
+                    send ? " and --receipts-to" : "", shift.PerHour(),
+                    without > 0 ? 100.0 * shift.PerHour() / without : 0.0, shift.status);
+      std::cout << line << std::flush;
+      all_ok = all_ok && shift.status == 0 && shift.updated == ports * run.units;
+    }
+    std::cout << "goal: with --receipts-to at least 98 % of the units/hour without\n" << std::flush;
+  }
   fs::remove_all(dir);
   return all_ok;
 }

@@ -17,6 +17,9 @@ struct StationShift {
   std::vector<int> port_counts{1, 4, 8};  // a shift for each, the first the reference
   int units = 3;                          // devices on each port
   int swap_ms = 5000;                     // from one device's leave to the next one's power-on
+  // Not empty: the largest shift again with the history on, without and
+  // with --receipts-to this URI, their units per hour compared.
+  std::string receipts_to{};
 };
 
 // Prints one table; false when a unit was not updated or holds other memories.

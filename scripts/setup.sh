@@ -20,7 +20,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-run_packages=(cmake g++ make pkg-config libgtk-3-dev)
+# The program sends receipts to PostgreSQL through libpq.
+run_packages=(cmake g++ make pkg-config libgtk-3-dev libpq-dev)
 # The window tests click with xdotool; the screen-reader checks read the
 # windows over AT-SPI on a D-Bus session of their own.
 # The screen-reader check listens to Orca under a window manager; the
@@ -28,7 +29,7 @@ run_packages=(cmake g++ make pkg-config libgtk-3-dev)
 test_packages=(googletest xvfb xauth python3 xdotool
   dbus-daemon at-spi2-core gir1.2-atspi-2.0 python3-gi
   orca speech-dispatcher espeak-ng openbox
-  postgresql libpq-dev)
+  postgresql)
 all_packages=(
   clang libclang-rt-14-dev clang-format
   g++-mingw-w64-x86-64 wine wine64

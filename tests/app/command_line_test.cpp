@@ -307,3 +307,54 @@ TEST(CommandLineTest, WrongWordsAreErrors) {
 }
 
 }  // namespace
+
+// The receipts' server: each URI with the run that uses it, and never a
+// password on the command line.
+TEST(CommandLineTest, ReceiptsOptionsGoWithTheirRunAndTakeNoPassword) {
+  const char* const audit[] = {"--history",
+                               "--receipts-from",
+                               "postgresql://db/receipts",
+                               "--serial=0412345678",
+                               "--since",
+                               "2026-12-01",
+                               nullptr};
+  const CommandLine parsed = Parse(audit);
+  EXPECT_TRUE(parsed.error.empty()) << parsed.error;
+  EXPECT_EQ(parsed.receipts_from, "postgresql://db/receipts");
+  EXPECT_EQ(parsed.serial, "0412345678");
+  EXPECT_EQ(parsed.since, "2026-12-01");
+  const char* const station[] = {"--station", "--all-adapters", "--receipts-to",
+                                 "postgresql://station@db/receipts?sslmode=verify-full", nullptr};
+  EXPECT_EQ(Parse(station).receipts_to, "postgresql://station@db/receipts?sslmode=verify-full");
+
+  const struct {
+    const char* words[5];
+    const char* error;
+  } wrong[] = {
+      {{"--port", "COM4", "--receipts-to", "postgresql://u:pw@db/r", nullptr},
+       "--receipts-to takes no password: put it in libpq's password file (~/.pgpass, "
+       "%APPDATA%\\postgresql\\pgpass.conf) or PGPASSWORD"},
+      {{"--receipts-init", "host=db password=pw", nullptr},
+       "--receipts-init takes no password: put it in libpq's password file (~/.pgpass, "
+       "%APPDATA%\\postgresql\\pgpass.conf) or PGPASSWORD"},
+      {{"--receipts-init", "postgresql://db/r", "--port", "COM4", nullptr},
+       "--receipts-init and --port exclude each other"},
+      {{"--receipts-from", "postgresql://db/r", nullptr}, "--receipts-from goes with --history"},
+      {{"--history", "--serial", "1", nullptr}, "--serial goes with --receipts-from"},
+      {{"--history", "--receipts-from", "postgresql://db/r", "--since=12/01/2026", nullptr},
+       "--since takes a day as YYYY-MM-DD"},
+      {{"--history", "--receipts-to", "postgresql://db/r", nullptr},
+       "--receipts-to goes with an update"},
+      {{"--port", "COM4", "--receipts-to", nullptr}, "--receipts-to takes a value"},
+      {{"--port", "COM4", "--no-history", "--receipts-to=postgresql://db/r", nullptr},
+       "--receipts-to and --no-history exclude each other"},
+  };
+  for (const auto& c : wrong) EXPECT_EQ(Parse(c.words).error, c.error) << c.words[0];
+  for (const bool terminal : {true, false}) {
+    for (const char* option : {"--receipts-to", "--receipts-init", "--receipts-from", "--serial",
+                               "--since", "KST90_RECEIPTS_TO"}) {
+      EXPECT_NE(Usage(terminal).find(option), std::string::npos) << option;
+    }
+  }
+  EXPECT_NE(Usage(false).find("KST90_LIBPQ"), std::string::npos);
+}

@@ -13,18 +13,20 @@ set(layer_link platform)
 set(layer_update platform link)
 # The service tools (--info, the history, a batch) drive the engine without a window.
 set(layer_service platform text link update)
+# The receipts' server: the outbox the service tools fill, sent to PostgreSQL.
+set(layer_receipts platform text link update service)
 set(layer_forms platform text)
 set(layer_about platform text forms)
 set(layer_wizard platform text link update forms about)
-set(layer_app platform text link update service forms about wizard)
+set(layer_app platform text link update service receipts forms about wizard)
 # The simulated device, the test doubles and the tools built on the program.
 set(layer_simulator platform link)
-set(layer_testkit platform text link update forms about wizard service app simulator)
-set(layer_soak platform text link update forms about wizard service app simulator testkit)
-set(layer_bench platform text link update forms about wizard service app simulator testkit)
-set(layer_fuzz platform text link update forms about wizard service app simulator testkit)
-set(layers platform text link update service forms about wizard app simulator testkit soak bench
-           fuzz)
+set(layer_testkit platform text link update forms about wizard service receipts app simulator)
+set(layer_soak platform text link update forms about wizard service receipts app simulator testkit)
+set(layer_bench platform text link update forms about wizard service receipts app simulator testkit)
+set(layer_fuzz platform text link update forms about wizard service receipts app simulator testkit)
+set(layers platform text link update service receipts forms about wizard app simulator testkit soak
+           bench fuzz)
 
 set(found "")
 foreach(layer ${layers})
