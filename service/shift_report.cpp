@@ -24,7 +24,11 @@ std::string ImageLines() {
   for (std::int32_t variant = 0; variant < 256; ++variant) {
     const char* name = ImageName(variant);
     if (name == nullptr || !named.insert(name).second) continue;
-    lines += "Image " + std::string(name) + " SHA-256," + ImageSha256(variant) + "\n";
+    lines += "Image ";
+    lines += name;
+    lines += " SHA-256,";
+    lines += ImageSha256(variant);
+    lines += "\n";
   }
   return lines;
 }
@@ -88,7 +92,10 @@ bool ShiftReport::Finish(const std::string& ended_utc, const UnitCount& total, d
   summary += " to ";
   summary += ended_utc;
   summary += " (UTC)\n\n";
-  for (const std::string& line : lines) summary += line + "\n";
+  for (const std::string& line : lines) {
+    summary += line;
+    summary += "\n";
+  }
   if (unrecorded > 0) {
     summary += "\n";
     summary += std::to_string(unrecorded);
