@@ -22,6 +22,9 @@
 namespace {
 
 constexpr std::uint32_t kPollMs = 100;  // how soon the shift hears it is to end
+// A device is gone once this many wake-up ticks in a row go unanswered: one
+// could be lost to a device busy leaving its loader.
+constexpr int kSilentTicks = 2;
 
 // What the whole station shares between its ports: the count, the output,
 // the system's services and the error lines, one port at a time.
@@ -131,6 +134,12 @@ class PortListener final : public UpdateListener {
       : port_(port), clock_(clock), shift_(shift), recorder_(recorder) {}
 
   bool Answered() const { return answered_; }
+  // The last unit's device is gone: a power-on wait with no answer from now
+  // on is told as a device not answering.
+  void DeviceRemoved() {
+    removed_ = true;
+    shift_.output.DeviceRemoved(port_);
+  }
   // The port would not open: it is told once it opens again.
   void PortUnavailable(const std::string& why) {
     unavailable_ = true;
@@ -138,13 +147,17 @@ class PortListener final : public UpdateListener {
   }
 
   void Started(const AttemptStart& /*start*/) override { answered_ = false; }
-  void PowerOnTick(std::int32_t /*ticks*/, bool answered) override {
+  void PowerOnTick(std::int32_t ticks, bool answered) override {
     if (unavailable_) {
       unavailable_ = false;
       shift_.output.PortBack(port_);
     }
-    if (!answered) return;
+    if (!answered) {
+      if (removed_ && ticks == kPowerOnTicks) shift_.output.NotAnswering(port_);
+      return;
+    }
     answered_ = true;
+    removed_ = false;
     started_ = clock_.GetTickCount();
     shift_.output.UnitStarted(port_);
   }
@@ -175,9 +188,34 @@ class PortListener final : public UpdateListener {
   const HistoryRecorder& recorder_;
   bool answered_ = false;
   bool unavailable_ = false;
+  bool removed_ = false;
   std::uint32_t started_ = 0;
   std::uint32_t programming_started_ = 0;
 };
+
+// A device left powered after its unit answers every wake-up: it stays
+// that unit, never a new one, until the line goes silent. Its loader is
+// told to leave after each answer, as after a unit. False: the shift ended
+// first.
+bool AwaitRemoval(const StationSettings& settings, CP04& link, platform::Clock& clock) {
+  int silent = 0;
+  while (silent < kSilentTicks) {
+    const std::uint32_t tick = clock.GetTickCount();
+    if (link.Connect(kConnectSeconds) == kLinkOk) {
+      silent = 0;
+      link.Disconnect();
+    } else {
+      ++silent;
+    }
+    // The end is heard at least once a tick, however long the wake-up took.
+    do {
+      if (settings.ending() != ShiftEnd::None) return false;
+      if (clock.GetTickCount() - tick >= kPowerOnTickMs) break;
+      clock.Sleep(kPollMs);
+    } while (true);
+  }
+  return true;
+}
 
 // Device after device on one port until the shift ends.
 void ServePort(Shift& shift, int port, StationLine line) {
@@ -225,6 +263,7 @@ void ServePort(Shift& shift, int port, StationLine line) {
       if (LeftPartialImage(end))
         port_errors << "COM" << port << ": " << PartialImageLine(end) << "\n";
       shift.Tell(port_errors);
+      if (!end.PortRefused() && AwaitRemoval(settings, link, line.clock)) listener.DeviceRemoved();
       continue;
     }
     if (!end.PortRefused()) continue;
