@@ -12,6 +12,7 @@
 
 #include "service/history_recorder.h"
 #include "service/history_writer.h"
+#include "service/station_line_watch.h"
 #include "service/update_history.h"
 #include "update/attempt_report.h"
 #include "update/exit_status.h"
@@ -23,7 +24,8 @@ namespace {
 
 constexpr std::uint32_t kPollMs = 100;  // how soon the shift hears it is to end
 // A device is gone once this many wake-up ticks in a row go unanswered: one
-// could be lost to a device busy leaving its loader.
+// could be lost to a device busy leaving its loader. As many ticks of bytes
+// without the answer make a device that does not answer.
 constexpr int kSilentTicks = 2;
 
 // What the whole station shares between its ports: the count, the output,
@@ -129,9 +131,11 @@ class UnitFilter final : public UpdateListener {
 // the device's answer to its end.
 class PortListener final : public UpdateListener {
  public:
-  // recorder: the port's, whose receipt each unit's end event tells.
-  PortListener(int port, platform::Clock& clock, Shift& shift, const HistoryRecorder& recorder)
-      : port_(port), clock_(clock), shift_(shift), recorder_(recorder) {}
+  // recorder: the port's, whose receipt each unit's end event tells;
+  // watch: its line, whose bytes tell a device there that does not answer.
+  PortListener(int port, platform::Clock& clock, Shift& shift, const HistoryRecorder& recorder,
+               const StationLineWatch& watch)
+      : port_(port), clock_(clock), shift_(shift), recorder_(recorder), watch_(watch) {}
 
   bool Answered() const { return answered_; }
   // The last unit's device is gone: a power-on wait with no answer from now
@@ -152,8 +156,14 @@ class PortListener final : public UpdateListener {
       unavailable_ = false;
       shift_.output.PortBack(port_);
     }
+    // Bytes on the line without the loader's answer, tick after tick: a
+    // device is there, and it does not answer.
+    const std::uint64_t bytes = watch_.BytesRead();
+    noisy_ticks_ = !answered && bytes != bytes_at_tick_ ? noisy_ticks_ + 1 : 0;
+    bytes_at_tick_ = bytes;
     if (!answered) {
-      if (removed_ && ticks == kPowerOnTicks) shift_.output.NotAnswering(port_);
+      if ((removed_ && ticks == kPowerOnTicks) || noisy_ticks_ == kSilentTicks)
+        shift_.output.NotAnswering(port_);
       return;
     }
     answered_ = true;
@@ -189,6 +199,9 @@ class PortListener final : public UpdateListener {
   bool answered_ = false;
   bool unavailable_ = false;
   bool removed_ = false;
+  const StationLineWatch& watch_;
+  std::uint64_t bytes_at_tick_ = 0;
+  int noisy_ticks_ = 0;
   std::uint32_t started_ = 0;
   std::uint32_t programming_started_ = 0;
 };
@@ -240,8 +253,9 @@ void ServePort(Shift& shift, int port, StationLine line) {
     recorder.SetAdapterSerial([adapter_serial](int) { return adapter_serial; });
   }
   UnitFilter history(recorder, settings.receipts == nullptr ? &shift.lock : nullptr);
-  PortListener listener(port, line.clock, shift, recorder);
-  CP04 link(line.serial, line.clock);
+  StationLineWatch watch(line.serial);
+  PortListener listener(port, line.clock, shift, recorder, watch);
+  CP04 link(watch, line.clock);
   UpdateEngine engine(link, line.clock, options,
                       EnginePlan{.wait_without_limit = true,
                                  .port_advice = [&](std::int32_t com, std::uint32_t error) {

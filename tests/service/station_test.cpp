@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -144,7 +145,13 @@ struct Station {
   int Run(const UpdateOptions& options, std::function<bool(const std::string&)> over = {}) {
     std::vector<int> ports;
     for (const auto& line : lines) ports.push_back(line->port);
-    const auto ending = [&] {
+    // A port that never gets there fails the test rather than hanging it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto ending = [&, deadline] {
+      if (std::chrono::steady_clock::now() > deadline) {
+        ADD_FAILURE() << "the shift did not end: " << text.Text();
+        return ShiftEnd::CutShort;
+      }
       if (over) return over(text.Text()) ? ShiftEnd::CutShort : ShiftEnd::None;
       for (const int port : ports) {
         if (text.EndsOf(port) == 0) return ShiftEnd::None;
@@ -256,6 +263,20 @@ TEST(StationTest, ADeviceLeftPoweredIsOneUnitAndNoAnswerAfterItIsTold) {
   // not answering the whole wait after that.
   EXPECT_GE(line.clock.Now(),
             60'000u + 2 * kPowerOnTickMs + kPowerOnTicks * kPowerOnTickMs - kPowerOnTickMs);
+}
+
+// A device that sends bytes but never the loader's answer: no unit, and
+// after two such ticks its port says it is not answering, long before the
+// power-on wait would be over.
+TEST(StationTest, BytesWithoutTheAnswerAreADeviceNotAnswering) {
+  Station station({{"junk", 5, {}, {.garbage = true}, Outcome::PowerOnTimeout}});
+  EXPECT_EQ(station.Run({},
+                        [&](const std::string& text) {
+                          return text.find("\"state\":\"not-answering\"") != std::string::npos;
+                        }),
+            kExitUpdated);
+  EXPECT_EQ(station.text.EndsOf(5), 0) << station.text.Text();
+  EXPECT_LT(station.lines[0]->clock.Now(), 3 * kPowerOnTickMs);
 }
 
 }  // namespace
