@@ -12,6 +12,7 @@
 
 #include "service/history_recorder.h"
 #include "service/history_writer.h"
+#include "service/station_line_watch.h"
 #include "service/update_history.h"
 #include "update/attempt_report.h"
 #include "update/exit_status.h"
@@ -22,6 +23,10 @@
 namespace {
 
 constexpr std::uint32_t kPollMs = 100;  // how soon the shift hears it is to end
+// A device is gone once this many wake-up ticks in a row go unanswered: one
+// could be lost to a device busy leaving its loader. As many ticks of bytes
+// without the answer make a device that does not answer.
+constexpr int kSilentTicks = 2;
 
 // What the whole station shares between its ports: the count, the output,
 // the system's services and the error lines, one port at a time.
@@ -126,11 +131,19 @@ class UnitFilter final : public UpdateListener {
 // the device's answer to its end.
 class PortListener final : public UpdateListener {
  public:
-  // recorder: the port's, whose receipt each unit's end event tells.
-  PortListener(int port, platform::Clock& clock, Shift& shift, const HistoryRecorder& recorder)
-      : port_(port), clock_(clock), shift_(shift), recorder_(recorder) {}
+  // recorder: the port's, whose receipt each unit's end event tells;
+  // watch: its line, whose bytes tell a device there that does not answer.
+  PortListener(int port, platform::Clock& clock, Shift& shift, const HistoryRecorder& recorder,
+               const StationLineWatch& watch)
+      : port_(port), clock_(clock), shift_(shift), recorder_(recorder), watch_(watch) {}
 
   bool Answered() const { return answered_; }
+  // The last unit's device is gone: a power-on wait with no answer from now
+  // on is told as a device not answering.
+  void DeviceRemoved() {
+    removed_ = true;
+    shift_.output.DeviceRemoved(port_);
+  }
   // The port would not open: it is told once it opens again.
   void PortUnavailable(const std::string& why) {
     unavailable_ = true;
@@ -138,13 +151,23 @@ class PortListener final : public UpdateListener {
   }
 
   void Started(const AttemptStart& /*start*/) override { answered_ = false; }
-  void PowerOnTick(std::int32_t /*ticks*/, bool answered) override {
+  void PowerOnTick(std::int32_t ticks, bool answered) override {
     if (unavailable_) {
       unavailable_ = false;
       shift_.output.PortBack(port_);
     }
-    if (!answered) return;
+    // Bytes on the line without the loader's answer, tick after tick: a
+    // device is there, and it does not answer.
+    const std::uint64_t bytes = watch_.BytesRead();
+    noisy_ticks_ = !answered && bytes != bytes_at_tick_ ? noisy_ticks_ + 1 : 0;
+    bytes_at_tick_ = bytes;
+    if (!answered) {
+      if ((removed_ && ticks == kPowerOnTicks) || noisy_ticks_ == kSilentTicks)
+        shift_.output.NotAnswering(port_);
+      return;
+    }
     answered_ = true;
+    removed_ = false;
     started_ = clock_.GetTickCount();
     shift_.output.UnitStarted(port_);
   }
@@ -175,9 +198,37 @@ class PortListener final : public UpdateListener {
   const HistoryRecorder& recorder_;
   bool answered_ = false;
   bool unavailable_ = false;
+  bool removed_ = false;
+  const StationLineWatch& watch_;
+  std::uint64_t bytes_at_tick_ = 0;
+  int noisy_ticks_ = 0;
   std::uint32_t started_ = 0;
   std::uint32_t programming_started_ = 0;
 };
+
+// A device left powered after its unit answers every wake-up: it stays
+// that unit, never a new one, until the line goes silent. Its loader is
+// told to leave after each answer, as after a unit. False: the shift ended
+// first.
+bool AwaitRemoval(const StationSettings& settings, CP04& link, platform::Clock& clock) {
+  int silent = 0;
+  while (silent < kSilentTicks) {
+    const std::uint32_t tick = clock.GetTickCount();
+    if (link.Connect(kConnectSeconds) == kLinkOk) {
+      silent = 0;
+      link.Disconnect();
+    } else {
+      ++silent;
+    }
+    // The end is heard at least once a tick, however long the wake-up took.
+    do {
+      if (settings.ending() != ShiftEnd::None) return false;
+      if (clock.GetTickCount() - tick >= kPowerOnTickMs) break;
+      clock.Sleep(kPollMs);
+    } while (true);
+  }
+  return true;
+}
 
 // Device after device on one port until the shift ends.
 void ServePort(Shift& shift, int port, StationLine line) {
@@ -202,8 +253,9 @@ void ServePort(Shift& shift, int port, StationLine line) {
     recorder.SetAdapterSerial([adapter_serial](int) { return adapter_serial; });
   }
   UnitFilter history(recorder, settings.receipts == nullptr ? &shift.lock : nullptr);
-  PortListener listener(port, line.clock, shift, recorder);
-  CP04 link(line.serial, line.clock);
+  StationLineWatch watch(line.serial);
+  PortListener listener(port, line.clock, shift, recorder, watch);
+  CP04 link(watch, line.clock);
   UpdateEngine engine(link, line.clock, options,
                       EnginePlan{.wait_without_limit = true,
                                  .port_advice = [&](std::int32_t com, std::uint32_t error) {
@@ -225,6 +277,7 @@ void ServePort(Shift& shift, int port, StationLine line) {
       if (LeftPartialImage(end))
         port_errors << "COM" << port << ": " << PartialImageLine(end) << "\n";
       shift.Tell(port_errors);
+      if (!end.PortRefused() && AwaitRemoval(settings, link, line.clock)) listener.DeviceRemoved();
       continue;
     }
     if (!end.PortRefused()) continue;

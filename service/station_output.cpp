@@ -12,6 +12,8 @@ namespace {
 constexpr const char* kNextDevice = "connect the next device";
 constexpr const char* kNoNewDevice = "takes no new device";
 constexpr const char* kUnavailable = "port unavailable";
+constexpr const char* kRemoveDevice = "remove the device";
+constexpr const char* kNotAnswering = "device not answering";
 constexpr std::size_t kIndent = 7;  // a verdict's lines start under the port's state
 
 // Words cut to lines of at most width characters, at spaces where there
@@ -159,6 +161,26 @@ void StationOutput::PortBack(int port) {
   if (table_ != nullptr) Redraw();
 }
 
+void StationOutput::DeviceRemoved(int port) {
+  const std::lock_guard<std::mutex> guard(lock_);
+  Row& row = RowOf(port);
+  if (ending_) return;  // the port says it takes no new device
+  row.state = kNextDevice;
+  Line(row, "the device is gone: " + std::string(kNextDevice));
+  Json("\"event\":\"port\",\"port\":\"" + PortName(port) + "\",\"state\":\"removed\"");
+  if (table_ != nullptr) Redraw();
+}
+
+void StationOutput::NotAnswering(int port) {
+  const std::lock_guard<std::mutex> guard(lock_);
+  Row& row = RowOf(port);
+  if (ending_ || row.state == kNotAnswering) return;
+  row.state = kNotAnswering;
+  Line(row, kNotAnswering);
+  Json("\"event\":\"port\",\"port\":\"" + PortName(port) + "\",\"state\":\"not-answering\"");
+  if (table_ != nullptr) Redraw();
+}
+
 void StationOutput::UnitStarted(int port) {
   const std::lock_guard<std::mutex> guard(lock_);
   Row& row = RowOf(port);
@@ -219,7 +241,7 @@ void StationOutput::UnitEnded(int port, const AttemptEnd& end, double seconds,
                 " " + Fixed(seconds) + " s: " + AttemptWords(end);
   const std::string& repeat_of = receipt[ReceiptColumn::RepeatOf];
   if (!repeat_of.empty()) row.verdict += " (repeat, first attempt " + repeat_of + ")";
-  row.state = ending_ ? kNoNewDevice : kNextDevice;
+  row.state = ending_ ? kNoNewDevice : kRemoveDevice;
   row.percent = -1;
   row.seconds_left = -1;
   if (row.unit) {
@@ -243,7 +265,7 @@ void StationOutput::ShiftEnding(bool cut_short) {
                         "again cuts them short)";
   ending_ = true;
   for (const auto& row : rows_) {
-    if (row->state == kNextDevice) {
+    if (row->state == kNextDevice || row->state == kRemoveDevice || row->state == kNotAnswering) {
       row->state = kNoNewDevice;
       Line(*row, kNoNewDevice);
     }

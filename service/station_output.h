@@ -2,7 +2,8 @@
 // What a production station shows through its shift. On a terminal, a line
 // per port redrawn in place (port, state, serial number, percentage, time
 // left, last result, units), a total line and a notice, with a bell and
-// "connect the next device" as each unit ends; elsewhere, a plain line per
+// "remove the device" as each unit ends, "connect the next device" once it
+// is gone; elsewhere, a plain line per
 // event and port, or a JSON object per event (--json). Each unit is told as
 // a batch of one tells its device (service/batch_output.h), so that every
 // unit gets the batch's end event and receipt fields. At the end, a summary
@@ -44,6 +45,11 @@ class StationOutput {
   void PortUnavailable(int port, const std::string& why);
   // The port opened again: it waits for a device.
   void PortBack(int port);
+  // The device of the port's last unit no longer answers: the next may come.
+  void DeviceRemoved(int port);
+  // No device has answered for the whole power-on wait since the last one
+  // was removed: the one there (if any) is dead. Told once until one answers.
+  void NotAnswering(int port);
   // A device answered: a unit begins.
   void UnitStarted(int port);
   void DeviceAccepted(int port, const DeviceReading& reading);

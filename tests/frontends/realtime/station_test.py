@@ -160,7 +160,10 @@ class StationTest(unittest.TestCase):
     def test_a_shift_with_one_adapter_pulled_out_in_the_middle(self):
         hex_file = os.path.join(os.environ["KST_SOURCE_DIR"], "resources", "firmware_%s.hex")
         fresh = {variant: self.untouched(variant) for variant in (1, 4)}
-        bench = ["--swap-time", "1000"]
+        # The next device is switched on after the port has seen the last one
+        # gone: two silent wake-up ticks, the second one's answer awaited
+        # until about 3.3 s after the leave.
+        bench = ["--swap-time", "4000"]
         devices = {
             40: self.device(40, bench + ["--units", "3"]),
             # Pulled out some way into its second device, and never back.
