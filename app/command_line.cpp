@@ -22,18 +22,43 @@ std::int32_t LoaderRate(std::string_view text) {
   return CP04::IsLoaderRate(rate) ? rate : 0;
 }
 
+// Every option the program takes; --help, the manual and the docs name
+// the same set (the command-line test holds them to it).
+struct OptionName {
+  std::string_view name;
+  bool value;          // takes a value: the next word or after "="
+  bool terminal_only;  // only where the build has a terminal front end
+};
+constexpr OptionName kOptions[] = {
+    {"--terminal", false, true},    {"--plain", false, true},
+    {"--help", false, false},       {"-h", false, false},
+    {"--yes", false, false},        {"--no", false, false},
+    {"--lang", true, false},        {"--port", true, false},
+    {"--baud", true, false},        {"--trace", true, false},
+    {"--fast", false, false},       {"--reinstall", false, false},
+    {"--info", false, false},       {"--history", false, false},
+    {"--no-history", false, false}, {"--all-adapters", false, false},
+    {"--json", false, false},       {"--quiet", false, false},
+    {"--version", false, false},    {"--list-ports", false, false},
+    {"--verify", false, false},     {"--station", false, false},
+    {"--no-verify", false, false},
+};
+
+const OptionName* FindOption(std::string_view name) {
+  for (const OptionName& option : kOptions) {
+    if (option.name == name) return &option;
+  }
+  return nullptr;
+}
+
 bool TakesValue(std::string_view name) {
-  return name == "--lang" || name == "--port" || name == "--baud" || name == "--trace";
+  const OptionName* option = FindOption(name);
+  return option != nullptr && option->value;
 }
 
 bool TakesNoValue(std::string_view name) {
-  for (const std::string_view option :
-       {"--terminal", "--help", "-h", "--yes", "--no", "--fast", "--reinstall", "--info",
-        "--history", "--no-history", "--all-adapters", "--json", "--quiet", "--version",
-        "--list-ports", "--plain", "--verify", "--station", "--no-verify"}) {
-    if (name == option) return true;
-  }
-  return false;
+  const OptionName* option = FindOption(name);
+  return option != nullptr && !option->value;
 }
 
 // Options that cannot go together: the second would be ignored or undo the first.
@@ -118,6 +143,14 @@ bool IsDevicePath(std::string_view text) {
 
 }  // namespace
 
+std::vector<std::string> AcceptedOptions(bool terminal) {
+  std::vector<std::string> names;
+  for (const OptionName& option : kOptions) {
+    if (terminal || !option.terminal_only) names.emplace_back(option.name);
+  }
+  return names;
+}
+
 std::string Usage(bool terminal) {
   std::string usage = "Usage: Kst90VIIMj3_5Daz [options]\n\nOptions:\n";
   if (terminal)
@@ -147,7 +180,8 @@ std::string Usage(bool terminal) {
       "                    --all-adapters. A first Ctrl-C takes no new device and lets\n"
       "                    the units under way finish, a second one cuts them short\n"
       "  --no-verify       with --station: without --verify\n"
-      "  --yes, --no       answer every Yes/No message box so\n"
+      "  --yes, --no       answer every Yes/No message box so, close every OK box,\n"
+      "                    and end the run once the update attempt has ended\n"
       "  --fast            program at 115200 baud, the rows back to back (9600 if the\n"
       "                    device does not follow)\n"
       "  --baud RATE       the same at RATE: 4800, 9600, 14400, 19200, 38400, 56000,\n"
@@ -166,7 +200,7 @@ std::string Usage(bool terminal) {
       "  --list-ports      list the serial ports (COM name, maker's adapter, USB ids,\n"
       "                    path) and stop\n"
       "  --version         print the program's version and stop\n"
-      "  --help            show this and stop\n"
+      "  --help, -h        show this and stop\n"
       "An option's value may also follow an equals sign: --port=COM4.\n";
   usage += terminal ? "--port, --yes and --no run in the terminal.\n"
                     : "--port with --yes or --no runs unattended and ends with the update.\n";
@@ -193,8 +227,22 @@ std::string Usage(bool terminal) {
       "status of the first unit that failed (3, 5, or 1 for one cut short).\n";
   usage +=
       "\nEnvironment:\n"
-      "  KST90_NO_HISTORY=1  the same as --no-history\n"
-      "\nFiles:\n";
+      "  KST90_NO_HISTORY=1  the same as --no-history (any value but empty or 0)\n";
+  if (terminal)
+    usage +=
+        "  XDG_DATA_HOME       where the history is kept (see Files)\n"
+        "  KST90_COM_DIR       the folder of COM names, links to devices (COM4 ->\n"
+        "                      /dev/ttyUSB0); else $XDG_RUNTIME_DIR/kst90-com, else\n"
+        "                      $HOME/.kst90-com\n"
+        "  XDG_RUNTIME_DIR     see KST90_COM_DIR\n"
+        "  KST90_WINDOWS_DIR   the folder whose ZerbiumV1.CFG gives the language; else\n"
+        "                      $WINEPREFIX/drive_c/windows, else\n"
+        "                      $HOME/.wine/drive_c/windows\n"
+        "  WINEPREFIX          see KST90_WINDOWS_DIR\n"
+        "  HOME                see XDG_DATA_HOME, KST90_COM_DIR, KST90_WINDOWS_DIR\n"
+        "  DISPLAY, WAYLAND_DISPLAY  either set: the window, else the terminal\n"
+        "  TERM=dumb           the same as --plain\n";
+  usage += "\nFiles:\n";
   usage += terminal ? "  $XDG_DATA_HOME/kst90/history.csv (~/.local/share/kst90/history.csv when\n"
                       "  it is not set): the update history, a line for every update attempt\n"
                     : "  %LOCALAPPDATA%\\kst90\\history.csv: the update history, a line for every\n"

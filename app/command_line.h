@@ -43,6 +43,10 @@ struct CommandLine {
 // An option's value follows it as the next word or after "=" (--port=COM4).
 CommandLine ParseCommandLine(int argc, const char* const* argv, bool terminal = true);
 
+// Every option's name as the words give it ("--port", "-h"); terminal: as
+// for ParseCommandLine.
+std::vector<std::string> AcceptedOptions(bool terminal = true);
+
 // The help: every option, the environment, the history's location and
 // every exit status. The guides and the manual page are made from it.
 // terminal: as for ParseCommandLine; it also tells Linux from Windows.

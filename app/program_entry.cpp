@@ -236,6 +236,7 @@ int ProgramEntry(int argc, const char* const* argv, const EntryPoint& entry,
     front_end.yes_no_answer = command_line.answer == CommandLine::Answer::Yes
                                   ? forms::ModalResult::Yes
                                   : forms::ModalResult::No;
+    driver.EndAfterAttempt();
   }
   front_end.driver = &driver;
   const auto backend = forms::CreateNativeBackend(front_end_clock, front_end);

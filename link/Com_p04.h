@@ -26,6 +26,7 @@ inline constexpr std::int32_t kLinkWrongIdentity = 100020;  // identity is not "
 // longer be matched to the commands. Beyond the table above, which keeps
 // its meanings (100021 is the update's own, kImageWithoutEndRecord).
 inline constexpr std::int32_t kLinkRepliesOutOfStep = 100022;
+inline constexpr std::int32_t kLinkNotHexadecimal = 100023;  // a checked read's reply
 
 // Values of LoaderState.
 inline constexpr std::int32_t kLoaderIdle = 0;
@@ -80,6 +81,10 @@ class CP04 {
   std::int32_t WriteVersion(std::int32_t major, std::int32_t minor);
   std::int32_t ReadSerialNumber(std::uint32_t& serial);
   std::int32_t ReadDataByte(std::int32_t address, std::int32_t& value);
+  // The same for a read-back that proves what was written: a reply that is
+  // not two hexadecimal digits fails (kLinkNotHexadecimal) rather than
+  // passing for a value, as ReadDataByte's HexPairValue lets it.
+  std::int32_t ReadDataByteChecked(std::int32_t address, std::int32_t& value);
   std::int32_t WriteDataByte(std::int32_t address, std::int32_t value);
   std::int32_t ReadDataWord(std::int32_t address, std::int32_t& value);
   std::int32_t StartProgramming();
@@ -91,6 +96,8 @@ class CP04 {
   std::int32_t ExpectSilence();
   std::int32_t SendHexByte(std::uint32_t value);
   std::int32_t ReceiveHexByte(std::int32_t& value, bool acknowledge);
+  // The two characters of a byte, each acknowledged when asked.
+  std::int32_t ReceiveHexDigits(std::int32_t (&digits)[2], bool acknowledge);
   static std::int32_t HexPairValue(std::uint32_t high, std::uint32_t low);
   static const char* DeviceName() { return "Satellite de la KST90 SII"; }
 

@@ -24,6 +24,8 @@ const char* ResultName(std::int32_t code) {
       return "the device is not a P04 loader";
     case kLinkRepliesOutOfStep:
       return "a byte came from the device unasked: its replies no longer match the commands";
+    case kLinkNotHexadecimal:
+      return "the reply is not two hexadecimal digits";
     case kImageWithoutEndRecord:
       return "the firmware image ends without its end record";
     case static_cast<std::int32_t>(platform::kErrorFileNotFound):

@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <string>
 
-#include "link/result_names.h"
 #include "platform/printable_text.h"
 #include "update/attempt_report.h"
 #include "update/device_check.h"
 #include "update/outcome_table.h"
 #include "update/pace.h"
+#include "update/result_words.h"
 #include "update/update_engine.h"
 #include "update/update_run.h"
 
@@ -42,27 +42,6 @@ constexpr WordPair kWouldUpdate = {"l'assistant le mettrait à jour en version %
                                    "the wizard would update it to %s"};
 constexpr WordPair kWouldRefuse = {"l'assistant le refuserait : %s",
                                    "the wizard would refuse it: %s"};
-
-// The refusals' words (English: the outcome table's, as the history has them).
-const char* RefusalWords(Outcome outcome, std::int32_t language) {
-  static constexpr struct {
-    Outcome outcome;
-    const char* french;
-  } kFrench[] = {
-      {Outcome::WrongDevice, "ce n'est pas le bon appareil"},
-      {Outcome::SerialNumber, "numéro de série hors plage"},
-      {Outcome::AlreadyUpdated, "déjà à jour"},
-      {Outcome::NewerInstalled, "une version plus récente est installée"},
-      {Outcome::WrongVariant, "mauvaise variante matérielle"},
-      {Outcome::TooOld, "logiciel trop ancien pour être mis à jour"},
-  };
-  if (language == platform::kFrench) {
-    for (const auto& row : kFrench) {
-      if (row.outcome == outcome) return row.french;
-    }
-  }
-  return RowOf(outcome).words;
-}
 
 // A label and its value, the values lined up: 18 columns in English as
 // always, enough for the longest label in French.
@@ -162,9 +141,10 @@ int ShowDeviceInfo(platform::Services& services, const DeviceInfoOptions& option
     case Outcome::PowerOnTimeout:
       // The link's words, as the failure line has them.
       if (end.PortRefused()) {
-        out << "COM" << options.update.port << ": " << DescribeResult(end.link_result) << "\n";
+        out << "COM" << options.update.port << (language == platform::kFrench ? " : " : ": ")
+            << ResultWords(end.link_result, language) << "\n";
       } else if (end.link_result != kLinkNoReply) {
-        out << "Connect: " << DescribeResult(end.link_result) << "\n";
+        out << FailureLine(end, language) << "\n";
       }
       // What stood in the way, as far as the system can tell: also for a
       // port that opened, which another program may be reading as well.
@@ -178,7 +158,8 @@ int ShowDeviceInfo(platform::Services& services, const DeviceInfoOptions& option
   PrintReading(end.device, end.outcome == Outcome::WrongDevice, language, out);
   switch (end.outcome) {
     case Outcome::LinkFailure:
-      out << Field(kVerdict, language, Fill(kTransmissionFailure, language, {FailureLine(end)}));
+      out << Field(kVerdict, language,
+                   Fill(kTransmissionFailure, language, {FailureLine(end, language)}));
       break;
     case Outcome::Accepted:
       out << Field(kVerdict, language,
@@ -187,7 +168,7 @@ int ShowDeviceInfo(platform::Services& services, const DeviceInfoOptions& option
       break;
     default:
       out << Field(kVerdict, language,
-                   Fill(kWouldRefuse, language, {RefusalWords(end.outcome, language)}));
+                   Fill(kWouldRefuse, language, {WordsOf(end.outcome, language)}));
       break;
   }
   return RowOf(end.outcome).exit_status;
