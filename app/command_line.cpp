@@ -41,7 +41,9 @@ constexpr OptionName kOptions[] = {
     {"--json", false, false},       {"--quiet", false, false},
     {"--version", false, false},    {"--list-ports", false, false},
     {"--verify", false, false},     {"--station", false, false},
-    {"--no-verify", false, false},
+    {"--no-verify", false, false},  {"--columns", true, false},
+    {"--serial", true, false},      {"--since", true, false},
+    {"--failed", false, false},
 };
 
 const OptionName* FindOption(std::string_view name) {
@@ -62,7 +64,7 @@ bool TakesNoValue(std::string_view name) {
 }
 
 // Options that cannot go together: the second would be ignored or undo the first.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 30> kExclusive = {{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 29> kExclusive = {{
     {"--yes", "--no"},
     {"--history", "--info"},
     {"--history", "--port"},
@@ -83,7 +85,6 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 30> kExclusi
     {"--info", "--json"},
     {"--info", "--quiet"},
     {"--history", "--all-adapters"},
-    {"--history", "--json"},
     {"--all-adapters", "--port"},
     {"--json", "--quiet"},
     {"--station", "--info"},
@@ -191,11 +192,20 @@ std::string Usage(bool terminal) {
       "                    version stamp, and the stamp after it; a difference ends\n"
       "                    the update without the stamp. The loader cannot read its\n"
       "                    program memory: --verify proves the data memory and the\n"
-      "                    stamp, not the program words\n"
+      "                    stamp, not the program words. The result screen then says\n"
+      "                    what was read back; Kst90Verify=1; in ZerbiumV1.CFG asks\n"
+      "                    for it as well\n"
       "  --trace FILE      append every byte to and from the device to FILE\n"
       "  --info            with --port: show the device and what the wizard would do,\n"
       "                    and stop\n"
-      "  --history         print the update history and stop\n"
+      "  --history         print the update history and stop: every column, as a\n"
+      "                    table as wide as the terminal allows, else a block of\n"
+      "                    lines per attempt; with --json a JSON object per attempt\n"
+      "  --columns LIST    with --history: only these columns, by key joined by\n"
+      "                    commas (date-and-time, port, serial-number, outcome, ...)\n"
+      "  --serial S        with --history: only the attempts on serial number S\n"
+      "  --since DATE      with --history: only the attempts from DATE (YYYY-MM-DD) on\n"
+      "  --failed          with --history: only the attempts that did not update\n"
       "  --no-history      do not record this run's update attempts in the history\n"
       "  --list-ports      list the serial ports (COM name, maker's adapter, USB ids,\n"
       "                    path) and stop\n"
@@ -346,6 +356,17 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, bool terminal) {
       result.version = true;
     } else if (word == "--list-ports") {
       result.list_ports = true;
+    } else if (word == "--columns") {
+      result.history_columns = text;
+      if (text.empty()) result.error = "--columns takes column names joined by commas";
+    } else if (word == "--serial") {
+      result.history_serial = text;
+      if (text.empty()) result.error = "--serial takes a serial number";
+    } else if (word == "--since") {
+      result.history_since = text;
+      if (text.empty()) result.error = "--since takes a date, YYYY-MM-DD";
+    } else if (word == "--failed") {
+      result.history_failed = true;
     } else {
       result.error = "unknown option " + std::string(argv[i]);
     }
@@ -374,8 +395,14 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, bool terminal) {
   }
   if (result.error.empty() && result.no_verify && !result.station)
     result.error = "--no-verify goes with --station";
+  if (result.error.empty() && !result.history) {
+    for (const std::string_view word : seen) {
+      if (word == "--columns" || word == "--serial" || word == "--since" || word == "--failed")
+        result.error = std::string(word) + " goes with --history";
+    }
+  }
   if (result.error.empty() && (result.json || result.quiet) && result.ports.empty() &&
-      !result.all_adapters) {
+      !result.all_adapters && !result.history) {
     result.error =
         std::string(result.json ? "--json" : "--quiet") + " needs --port COMn or --all-adapters";
   }

@@ -17,26 +17,34 @@ struct CommandLine {
   Answer answer = Answer::Ask;  // --yes, --no: given to every Yes/No box without asking
   std::string trace;            // --trace FILE: every byte to FILE; empty for none
   bool help = false;
-  bool info = false;          // --info: show the device on --port and stop
-  bool history = false;       // --history: print the update history and stop
-  bool no_history = false;    // --no-history: the attempts are not recorded
+  bool info = false;     // --info: show the device on --port and stop
+  bool history = false;  // --history: print the update history and stop
+  // With --history: --columns (keys joined by commas), --serial, --since
+  // YYYY-MM-DD, --failed; --json prints the rows as JSON.
+  std::string history_columns;
+  std::string history_serial;
+  std::string history_since;
+  bool history_failed = false;
+  bool no_history = false;  // --no-history: the attempts are not recorded
   // Every --port, in order; update.port is the first. A device path (Linux)
   // holds 0 here and its path in port_paths, at the same place, until the
   // program's entry has resolved it: only the platform knows its COM port.
   std::vector<int> ports;
   std::vector<std::string> port_paths;  // as long as ports; empty for a COM name
-  bool all_adapters = false;  // --all-adapters: every port behind the maker's adapter
-  bool json = false;          // --json: a JSON line per event on standard output
-  bool quiet = false;         // --quiet: only the summary lines
-  bool version = false;       // --version: print the program's version and stop
-  bool list_ports = false;    // --list-ports: print every serial port and stop
-  bool station = false;       // --station: device after device until ended
-  bool no_verify = false;     // --no-verify: a station's units not read back
-  std::string error;          // what was wrong with the words; empty when nothing was
+  bool all_adapters = false;            // --all-adapters: every port behind the maker's adapter
+  bool json = false;                    // --json: a JSON line per event on standard output
+  bool quiet = false;                   // --quiet: only the summary lines
+  bool version = false;                 // --version: print the program's version and stop
+  bool list_ports = false;              // --list-ports: print every serial port and stop
+  bool station = false;                 // --station: device after device until ended
+  bool no_verify = false;               // --no-verify: a station's units not read back
+  std::string error;                    // what was wrong with the words; empty when nothing was
 
   // Several devices at once, or output for scripts: the update runs without
   // the wizard's screens, one per port.
-  bool Batch() const { return !station && (ports.size() > 1 || all_adapters || json || quiet); }
+  bool Batch() const {
+    return !station && !history && (ports.size() > 1 || all_adapters || json || quiet);
+  }
 };
 
 // terminal: whether this build has a terminal front end (--terminal).

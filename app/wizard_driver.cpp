@@ -35,7 +35,8 @@ std::int32_t WizardDriver::WordsLanguage(const forms::Form& form) const {
 bool WizardDriver::Act(forms::Form& form, forms::UserActions& user) {
   auto* wizard = dynamic_cast<TFormMj*>(&form);
   if (wizard != nullptr && end_after_attempt_ && attempt_ended_ && !attempt_underway_ &&
-      (wizard->Step == step::kLaunch || wizard->Step == step::kResult)) {
+      (wizard->Step == step::kPort || wizard->Step == step::kLaunch ||
+       wizard->Step == step::kResult)) {
     attempt_ended_ = false;
     wizard->Close();
     return true;

@@ -34,7 +34,7 @@ class WizardDriver final : public forms::Driver, public UpdateListener {
   // the terminal's own output, among its screens.
   void SetNotices(std::ostream& notices) { notices_ = &notices; }
   // --yes, --no: the run ends once an attempt has ended and the wizard is
-  // back on a screen that waits for the user (the launch or the result),
+  // on a screen that waits for the user (the port, the launch, the result),
   // where it would otherwise wait for a key nobody will press.
   void EndAfterAttempt() { end_after_attempt_ = true; }
   // The wizard whose language the words follow, for as long as it lives;

@@ -2,13 +2,15 @@
 
 #include <cstdio>
 
+#include "platform/serial_api.h"
 #include "update/device_check.h"
 #include "update/firmware_images.h"
 #include "update/outcome_table.h"
 #include "update/result_words.h"
 
 std::string FailureLine(const AttemptEnd& end, std::int32_t language) {
-  return OperationWords(end.operation, language) + ": " + ResultWords(end.link_result, language);
+  return OperationWords(end.operation, language) + (language == platform::kFrench ? " : " : ": ") +
+         ResultWords(end.link_result, language);
 }
 
 std::string MismatchLine(const VerifyMismatch& mismatch, std::int32_t language) {
@@ -210,6 +212,8 @@ std::string NextLine(const AttemptEnd& end, std::int32_t port, std::int32_t lang
                                                      "switch the device off and on, then %s"};
   static constexpr platform::WordPair kFreePort = {"libérez le port (voir plus haut), puis %s",
                                                    "free the port (see above), then %s"};
+  static constexpr platform::WordPair kPlugIn = {"branchez l'adaptateur (voir plus haut), puis %s",
+                                                 "plug the adapter in (see above), then %s"};
   static constexpr platform::WordPair kCheckPower = {
       "vérifiez le câble et que l'appareil est allumé, puis %s",
       "check the cable and that the device is switched on, then %s"};
@@ -222,6 +226,10 @@ std::string NextLine(const AttemptEnd& end, std::int32_t port, std::int32_t lang
   std::string what = command;
   if (holds == DeviceHolds::Complete || holds == DeviceHolds::StampPartial) {
     what = platform::Fill(kPowerCycle, language, {command});
+  } else if (end.PortRefused() &&
+             (end.link_result == static_cast<std::int32_t>(platform::kErrorFileNotFound) ||
+              end.link_result == static_cast<std::int32_t>(platform::kErrorDeviceNotConnected))) {
+    what = platform::Fill(kPlugIn, language, {command});
   } else if (end.PortRefused()) {
     what = platform::Fill(kFreePort, language, {command});
   } else if (end.outcome == Outcome::PowerOnTimeout) {

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "update/outcome_table.h"
@@ -197,7 +198,9 @@ std::set<std::string> Names(const std::string& text, const std::regex& pattern) 
 
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream file(path);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
 }
 
 // The help's part from heading to the next empty line.
@@ -233,7 +236,7 @@ TEST(CommandLineTest, HelpDocsAndParserNameTheSameSet) {
   const std::set<std::string> in_help = Names(Section(Usage(true), "Environment:"), variable);
   const std::size_t environment = docs.find("## Environment");
   ASSERT_NE(environment, std::string::npos);
-  EXPECT_EQ(Names(docs.substr(environment), std::regex(R"(\n\| `([A-Z_]+)`)")),
+  EXPECT_EQ(Names(docs.substr(environment), std::regex(R"(\n\| `([A-Z0-9_]+)`)")),
             (std::set<std::string>{"KST90_NO_HISTORY", "XDG_DATA_HOME", "KST90_COM_DIR",
                                    "XDG_RUNTIME_DIR", "KST90_WINDOWS_DIR", "WINEPREFIX", "HOME",
                                    "DISPLAY", "TERM"}));
@@ -244,7 +247,7 @@ TEST(CommandLineTest, HelpDocsAndParserNameTheSameSet) {
              std::filesystem::path(KST_SOURCE_DIR) / folder)) {
       if (entry.path().extension() != ".cpp") continue;
       read.merge(Names(ReadFile(entry.path()),
-                       std::regex(R"((?:getenv|NonEmptyEnv)\("([A-Z_]+)"\))")));
+                       std::regex(R"re((?:getenv|NonEmptyEnv)\("([A-Z_]+)"\))re")));
     }
   }
   for (const std::string& name : read) EXPECT_TRUE(in_help.contains(name)) << name;

@@ -227,7 +227,7 @@ TEST(DeviceInfoTest, InFrenchEveryKindOfLine) {
        [](InfoRun& run) { run.AddDeviceOnAdapter(); },
        9,
        kExitPowerOnTimeout,
-       {"COM9: no such serial port (2)\nl'avis du système\n"
+       {"COM9 : ce port série n'existe pas (2)\nl'avis du système\n"
         "Verdict :              le port n'a pas pu être ouvert\n"}},
       {"transmission failure",
        [](InfoRun& run) { run.AddDeviceOnAdapter().faults().silent_after_bytes = 20; },
@@ -253,8 +253,9 @@ TEST(DeviceInfoTest, InFrenchEveryKindOfLine) {
     EXPECT_EQ(run.Run(false, c.port), c.status);
     const std::string text = run.out.str();
     for (const std::string& line : c.lines) EXPECT_TRUE(Contains(text, line)) << text;
-    for (const char* english : {"Switch", " left", "Model", "Variant:", "Serial number", "Firmware",
-                                "Verdict:", "wizard", "loader", "system's advice"})
+    for (const char* english :
+         {"Switch", " left", "Model", "Variant:", "Serial number", "Firmware", "Verdict:", "wizard",
+          "loader", "system's advice", "serial port", "no such"})
       EXPECT_FALSE(Contains(text, english)) << english << "\n" << text;
   }
 }

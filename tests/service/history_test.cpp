@@ -2,6 +2,8 @@
 // local time with its offset, and the table --history prints.
 #include "service/update_history.h"
 
+#include "service/history_view.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -62,8 +64,12 @@ TEST(HistoryTest, LocalTimeCarriesItsOffset) {
 // alike; what the file holds is printed without its control bytes.
 TEST(HistoryTest, PrintsATableOrSaysThereIsNone) {
   kst_test::FakeSystemServices system;
+  // The attempt's first columns, as the table showed them before the receipt's.
+  const HistoryView first_columns{.columns = {"date-and-time", "port", "serial-number", "variant",
+                                              "version", "image", "outcome", "seconds", "reinstall",
+                                              "line-rate", "port-advice"}};
   std::ostringstream out, errors;
-  EXPECT_EQ(PrintHistory(system, out, errors), 0);
+  EXPECT_EQ(PrintHistory(system, first_columns, out, errors), 0);
   EXPECT_EQ(out.str(), "No update recorded.\n");
 
   system.data_directory = "/home/tech/.local/share";
@@ -74,7 +80,7 @@ TEST(HistoryTest, PrintsATableOrSaysThereIsNone) {
   EXPECT_EQ(slashed, "/home/tech/.local/share/kst90/history.csv");
   system.files[path] = HistoryHead();
   out.str("");
-  EXPECT_EQ(PrintHistory(system, out, errors), 0);
+  EXPECT_EQ(PrintHistory(system, first_columns, out, errors), 0);
   EXPECT_EQ(out.str(), "No update recorded in " + path + ".\n");
 
   system.files[path] =
@@ -83,7 +89,7 @@ TEST(HistoryTest, PrintsATableOrSaysThereIsNone) {
       "2026-12-12T14:09:00+01:00,COM4,0412345678,1,3.5,A,\"updated\x1b]0;x\x07\",41.5,reinstall,"
       "115200";
   out.str("");
-  EXPECT_EQ(PrintHistory(system, out, errors), 0);
+  EXPECT_EQ(PrintHistory(system, first_columns, out, errors), 0);
   EXPECT_EQ(out.str(),
             "Date and time              Port   Serial number  Variant  Version  Image  "
             "Outcome              Seconds  Reinstall  Line rate  Port advice\n"
@@ -95,6 +101,65 @@ TEST(HistoryTest, PrintsATableOrSaysThereIsNone) {
             "updated\\x1B]0;x\\x07  41.5     reinstall  115200\n");
 }
 
+// --serial, --since and --failed pick rows, --columns the columns; every
+// column by default; too wide for the terminal, a block per attempt; --json
+// the rows whole.
+TEST(HistoryTest, PicksRowsAndColumnsAndFitsTheWidth) {
+  kst_test::FakeSystemServices system;
+  system.data_directory = "/data";
+  HistoryEntry updated{};
+  updated.when = "2026-12-11T09:00:00+01:00";
+  updated.port = "COM4";
+  updated.serial_number = "0412345678";
+  updated.outcome = "updated";
+  updated.version_after = "3.5 (read back)";
+  updated.status = "0";
+  HistoryEntry failed = updated;
+  failed.when = "2026-12-12T10:00:00+01:00";
+  failed.outcome = "transmission failure: WriteProgramWord, row 3: no reply (100002)";
+  failed.version_after = "";
+  failed.status = "3";
+  HistoryEntry other = updated;
+  other.when = "2026-12-13T11:00:00+01:00";
+  other.serial_number = "0412345679";
+  system.files[HistoryPath(system)] =
+      HistoryHead() + HistoryLine(updated) + HistoryLine(failed) + HistoryLine(other);
+  const auto print = [&system](const HistoryView& view) {
+    std::ostringstream out, errors;
+    EXPECT_EQ(PrintHistory(system, view, out, errors), 0);
+    EXPECT_EQ(errors.str(), "");
+    return out.str();
+  };
+  const struct {
+    HistoryView view;
+    const char* printed;
+  } cases[] = {
+      {{.columns = {"date-and-time", "status"}, .serial = "0412345678"},
+       "Date and time              Status\n"
+       "2026-12-11T09:00:00+01:00  0\n"
+       "2026-12-12T10:00:00+01:00  3\n"},
+      {{.columns = {"serial-number", "version-after"}, .since = "2026-12-12"},
+       "Serial number  Version after\n"
+       "0412345678\n"
+       "0412345679     3.5 (read back)\n"},
+      {{.columns = {"status", "outcome"}, .failed = true, .width = 30},
+       "Status:  3\nOutcome: transmission failure: WriteProgramWord, row 3: no reply (100002)\n"},
+      {{.serial = "0412345679", .json = true},
+       "{\"date-and-time\":\"2026-12-13T11:00:00+01:00\",\"port\":\"COM4\","
+       "\"serial-number\":\"0412345679\",\"variant\":null,\"version\":null,\"image\":null,"
+       "\"outcome\":\"updated\",\"seconds\":null,\"reinstall\":null,\"line-rate\":null,"
+       "\"port-advice\":null,\"version-after\":\"3.5 (read back)\",\"image-sha-256\":null,"
+       "\"data-bytes-verified\":null,\"adapter-serial\":null,\"program-version\":null,"
+       "\"started-utc\":null,\"ended-utc\":null,\"status\":\"0\"}\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(print(c.view), c.printed);
+  // Every column by default: the receipt's last one is in the head line.
+  EXPECT_NE(print({}).find("Ended (UTC)  Status\n"), std::string::npos);
+  EXPECT_EQ(HistoryViewError({.columns = {"port", "colour"}}).substr(0, 30),
+            "--columns: no column colour (c");
+  EXPECT_EQ(HistoryViewError({.since = "12/12/2026"}), "--since takes a date, YYYY-MM-DD");
+}
+
 // Something in the file's place that cannot be read is an error, not an
 // empty history.
 TEST(HistoryTest, UnreadableHistoryIsAnError) {
@@ -104,7 +169,7 @@ TEST(HistoryTest, UnreadableHistoryIsAnError) {
     const std::string path = HistoryPath(system);
     (folder ? system.folders : system.locked).insert(path);
     std::ostringstream out, errors;
-    EXPECT_EQ(PrintHistory(system, out, errors), 2) << folder;
+    EXPECT_EQ(PrintHistory(system, {}, out, errors), 2) << folder;
     EXPECT_EQ(out.str(), "");
     EXPECT_NE(errors.str().find(path), std::string::npos);
   }

@@ -50,6 +50,7 @@ TEST_P(HistoryRunTest, EachAttemptLeavesOneLineWithWhatWasRead) {
   run.AddDevice(c.config).faults() = c.faults;
   run.update.port = 4;
   run.options.yes_no_answer = forms::ModalResult::No;
+  run.language = 1;  // English: the failure line reads as the history has it
   const int status = run.Run("");
 
   const auto rows = HistoryRows(run);
@@ -77,13 +78,16 @@ TEST_P(HistoryRunTest, EachAttemptLeavesOneLineWithWhatWasRead) {
   }
   EXPECT_EQ(row[18], std::to_string(status));
 
+  // Last, what the device holds and what to run next.
   const std::string errors = run.errors.str();
+  EXPECT_EQ(Count(errors, "now holds: "), 1) << errors;
+  EXPECT_EQ(Count(errors, "\nNext: "), 1) << errors;
   if (c.failure_line.empty()) {
-    EXPECT_TRUE(errors.empty()) << errors;
+    EXPECT_EQ(Count(errors, "\n"), 2) << errors;
   } else {
     EXPECT_EQ(errors.rfind(c.failure_line, 0), 0U) << errors;
-    EXPECT_EQ(Count(errors, "\n"), 1) << errors;
-    EXPECT_EQ("transmission failure: " + errors.substr(0, errors.size() - 1), row[6]);
+    EXPECT_EQ(Count(errors, "\n"), 3) << errors;
+    EXPECT_EQ("transmission failure: " + errors.substr(0, errors.find('\n')), row[6]);
   }
 }
 
@@ -194,9 +198,11 @@ TEST(HistoryRunTest, PortThatWillNotOpenIsNamedAtOnce) {
     bool held;  // else COM4 is listed but has no device behind it
     const char* line;
     std::uint32_t error;
-  } cases[] = {
-      {"held", true, "Connect: access denied: the port is in use or not permitted (5)\n", 5},
-      {"gone", false, "Connect: no such serial port (2)\n", 2}};
+    const char* next;
+  } cases[] = {{"held", true, "Connect: access denied: the port is in use or not permitted (5)\n",
+                5, "Next: free the port (see above), then Kst90VIIMj3_5Daz --port COM4\n"},
+               {"gone", false, "Connect: no such serial port (2)\n", 2,
+                "Next: plug the adapter in (see above), then Kst90VIIMj3_5Daz --port COM4\n"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     TerminalRun run;
@@ -211,7 +217,10 @@ TEST(HistoryRunTest, PortThatWillNotOpenIsNamedAtOnce) {
     run.update.port = 4;
     const std::uint32_t start = run.clock.Now();
     EXPECT_EQ(run.Run(""), kExitPowerOnTimeout) << run.Output();
-    EXPECT_EQ(run.errors.str(), std::string(c.line) + "the system's advice\nand how to mend it\n");
+    EXPECT_EQ(run.errors.str(), std::string(c.line) +
+                                    "the system's advice\nand how to mend it\n"
+                                    "The Satellite de la KST90 SII now holds: nothing changed.\n" +
+                                    c.next);
     EXPECT_EQ(run.system.advised_errors, std::vector<std::uint32_t>{c.error});
     // One tick of the wait, not twenty.
     EXPECT_LT(run.clock.Now() - start, 10000u) << run.Output();
