@@ -43,7 +43,8 @@ constexpr OptionName kOptions[] = {
     {"--verify", false, false},     {"--station", false, false},
     {"--no-verify", false, false},  {"--columns", true, false},
     {"--serial", true, false},      {"--since", true, false},
-    {"--failed", false, false},
+    {"--failed", false, false},     {"--station-id", true, false},
+    {"--operator", true, false},    {"--report", true, false},
 };
 
 const OptionName* FindOption(std::string_view name) {
@@ -181,6 +182,10 @@ std::string Usage(bool terminal) {
       "                    --all-adapters. A first Ctrl-C takes no new device and lets\n"
       "                    the units under way finish, a second one cuts them short\n"
       "  --no-verify       with --station: without --verify\n"
+      "  --station-id ID, --operator NAME\n"
+      "                    with --station: named in the shift report\n"
+      "  --report FILE     with --station: the shift report, a CSV line per unit as\n"
+      "                    it ends, the totals at the end, and FILE.txt to print\n"
       "  --yes, --no       answer every Yes/No message box so, close every OK box,\n"
       "                    and end the run once the update attempt has ended\n"
       "  --fast            program at 115200 baud, the rows back to back (9600 if the\n"
@@ -202,7 +207,7 @@ std::string Usage(bool terminal) {
       "                    table as wide as the terminal allows, else a block of\n"
       "                    lines per attempt; with --json a JSON object per attempt\n"
       "  --columns LIST    with --history: only these columns, by key joined by\n"
-      "                    commas (date-and-time, port, serial-number, outcome, ...)\n"
+      "                    commas (when, port, serial, words, stamp, holds, ...)\n"
       "  --serial S        with --history: only the attempts on serial number S\n"
       "  --since DATE      with --history: only the attempts from DATE (YYYY-MM-DD) on\n"
       "  --failed          with --history: only the attempts that did not update\n"
@@ -226,6 +231,8 @@ std::string Usage(bool terminal) {
       "   4  the device did not answer within the power-on wait, or its port could\n"
       "      not be opened\n"
       "   5  --verify: the device holds other data than was written (no stamp)\n"
+      "   6  several ports or --station: nothing failed, but receipts are not in\n"
+      "      the update history yet (they are written by the next run)\n"
       "  10  refused: not the right device\n"
       "  11  refused: serial number out of range\n"
       "  12  refused: already updated, or a newer version installed\n"
@@ -337,6 +344,11 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, bool terminal) {
       result.station = true;
     } else if (word == "--no-verify") {
       result.no_verify = true;
+    } else if (word == "--station-id" || word == "--operator" || word == "--report") {
+      (word == "--station-id" ? result.station_id
+       : word == "--operator" ? result.operator_name
+                              : result.report) = text;
+      if (text.empty()) result.error = std::string(word) + " takes a value";
     } else if (word == "--trace") {
       result.trace = text;
       if (result.trace.empty()) result.error = "--trace takes a file name";
@@ -383,6 +395,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, bool terminal) {
     if (result.info) result.error = "--info takes one --port";
     if (!result.trace.empty()) result.error = "--trace takes one --port";
   }
+  // One trace file names one port's bytes; every adapter's would mix in it.
+  if (result.error.empty() && result.all_adapters && !result.trace.empty())
+    result.error = "--trace takes one --port, not --all-adapters";
   if (result.error.empty()) result.error = BatchError(result, seen);
   if (result.error.empty() && result.station) {
     if (result.ports.empty() && !result.all_adapters) {
@@ -400,6 +415,11 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, bool terminal) {
       if (word == "--columns" || word == "--serial" || word == "--since" || word == "--failed")
         result.error = std::string(word) + " goes with --history";
     }
+  }
+  if (result.error.empty() && !result.station) {
+    if (!result.station_id.empty()) result.error = "--station-id goes with --station";
+    if (!result.operator_name.empty()) result.error = "--operator goes with --station";
+    if (!result.report.empty()) result.error = "--report goes with --station";
   }
   if (result.error.empty() && (result.json || result.quiet) && result.ports.empty() &&
       !result.all_adapters && !result.history) {

@@ -38,6 +38,9 @@ struct CommandLine {
   bool list_ports = false;              // --list-ports: print every serial port and stop
   bool station = false;                 // --station: device after device until ended
   bool no_verify = false;               // --no-verify: a station's units not read back
+  std::string station_id;               // --station-id: named in the shift report
+  std::string operator_name;            // --operator: named in the shift report
+  std::string report;                   // --report: the shift report's file
   std::string error;                    // what was wrong with the words; empty when nothing was
 
   // Several devices at once, or output for scripts: the update runs without

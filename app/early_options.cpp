@@ -4,8 +4,8 @@
 #include <string>
 
 #include "app/run_program.h"
-#include "service/port_list.h"
 #include "platform/printable_text.h"
+#include "service/port_list.h"
 #include "update/exit_status.h"
 #include "update/firmware_images.h"
 

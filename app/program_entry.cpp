@@ -21,6 +21,7 @@
 #include "service/device_info.h"
 #include "service/history_recorder.h"
 #include "service/history_view.h"
+#include "service/history_writer.h"
 #include "service/update_history.h"
 #include "update/device_check.h"
 #include "update/exit_status.h"
@@ -111,18 +112,23 @@ int RunBatchFromCommandLine(const CommandLine& command_line, const EntryPoint& e
                                  : Live(*report, command_line) ? BatchOutput::Form::Live
                                                                : BatchOutput::Form::Lines;
   BatchOutput output(report->Stream(), form, ports);
-  const int status = RunBatch(
-      batch,
-      BatchSettings{.options = command_line.update,
-                    .record_history = !command_line.no_history && !HistoryOffInEnvironment(),
-                    .interrupted = [&report] { return report->Interrupted(); },
-                    .trace = trace,
-                    .adapter_serial =
-                        [&services](int port) {
-                          return platform::AdapterSerialOf(services.port_map, services.system,
-                                                           port);
-                        }},
-      services.system, output, std::cerr);
+  const bool record_history = !command_line.no_history && !HistoryOffInEnvironment();
+  std::optional<ReceiptQueue> receipts;
+  if (const std::string queue = ReceiptQueuePath(services.system); record_history && !queue.empty())
+    receipts.emplace(queue, std::vector<std::string>{HistoryWriter::kReader});
+  const int status =
+      RunBatch(batch,
+               BatchSettings{.options = command_line.update,
+                             .record_history = record_history,
+                             .interrupted = [&report] { return report->Interrupted(); },
+                             .trace = trace,
+                             .adapter_serial =
+                                 [&services](int port) {
+                                   return platform::AdapterSerialOf(services.port_map,
+                                                                    services.system, port);
+                                 },
+                             .receipts = receipts ? &*receipts : nullptr},
+               services.system, output, std::cerr);
   report->Finished(status != kExitUpdated);
   return status;
 }

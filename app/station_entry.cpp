@@ -1,13 +1,19 @@
 #include "app/station_entry.h"
 
+#include <ctime>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/run_program.h"
 #include "platform/com_name.h"
+#include "platform/port_listing.h"
+#include "service/history_writer.h"
+#include "service/shift_report.h"
 #include "service/station.h"
+#include "service/update_history.h"
 #include "update/exit_status.h"
 
 int RunStationFromCommandLine(const CommandLine& command_line, const EntryPoint& entry,
@@ -54,11 +60,33 @@ int RunStationFromCommandLine(const CommandLine& command_line, const EntryPoint&
            : requests == 1 ? ShiftEnd::NoNewDevice
                            : ShiftEnd::CutShort;
   };
+  std::optional<ReceiptQueue> receipts;
+  if (const std::string queue = ReceiptQueuePath(services.system); record_history && !queue.empty())
+    receipts.emplace(queue, std::vector<std::string>{HistoryWriter::kReader});
+  std::optional<ShiftReport> shift_report;
+  if (!command_line.report.empty()) {
+    shift_report.emplace(command_line.report,
+                         ShiftHeader{.station_id = command_line.station_id,
+                                     .operator_name = command_line.operator_name,
+                                     .started_utc = UtcTimestamp(std::time(nullptr))});
+    if (!shift_report->Good()) {
+      entry.show_usage(std::string(kApplicationTitle) + ": the shift report " +
+                           command_line.report + " cannot be written\n",
+                       true, true);
+      return kExitStartUpError;
+    }
+  }
+  const auto adapter_serial = [&services](int port) {
+    return platform::AdapterSerialOf(services.port_map, services.system, port);
+  };
   const int status = RunStation(StationSettings{.options = command_line.update,
                                                 .record_history = record_history,
                                                 .ending = ending,
                                                 .ports = ports,
-                                                .line_for = line_for},
+                                                .line_for = line_for,
+                                                .adapter_serial = adapter_serial,
+                                                .receipts = receipts ? &*receipts : nullptr,
+                                                .report = shift_report ? &*shift_report : nullptr},
                                 services.clock, services.system, output, std::cerr);
   report->Finished(status != kExitUpdated);
   return status;

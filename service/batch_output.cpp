@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 
 #include "service/receipt.h"
 #include "service/update_history.h"
@@ -22,25 +21,6 @@ std::string Fixed(double value) {
   return text;
 }
 
-// A JSON string, with what JSON requires escaped.
-std::string Json(const std::string& text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (byte < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-      out += escaped;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
-
 template <typename T>
 std::string JsonOr(const std::optional<T>& value) {
   return value ? std::to_string(*value) : "null";
@@ -53,9 +33,8 @@ std::string VersionText(const DeviceReading& reading) {
 
 }  // namespace
 
-BatchOutput::BatchOutput(std::ostream& out, Form form, const std::vector<int>& ports,
-                         std::function<std::time_t()> now)
-    : out_(out), form_(form), now_(std::move(now)) {
+BatchOutput::BatchOutput(std::ostream& out, Form form, const std::vector<int>& ports)
+    : out_(out), form_(form) {
   for (const int port : ports) rows_.push_back(Row{.port = port, .state = "waiting"});
 }
 
@@ -82,10 +61,9 @@ void BatchOutput::Started(std::size_t index) {
   const std::lock_guard<std::mutex> guard(lock_);
   Row& row = rows_[index];
   row.state = "switch it on";
-  row.started_at = now_();
   if (form_ == Form::Json)
-    out_ << "{\"schema\":" << kJsonSchema << ",\"event\":\"start\",\"port\":" << Json(Port(row))
-         << "}\n"
+    out_ << "{\"schema\":" << kJsonSchema
+         << ",\"event\":\"start\",\"port\":" << JsonString(Port(row)) << "}\n"
          << std::flush;
   Show(index, "waiting for the device to be switched on");
 }
@@ -105,10 +83,11 @@ void BatchOutput::DeviceAccepted(std::size_t index, const DeviceReading& reading
   row.seconds_left = -1;
   const char* image = reading.variant ? ImageName(*reading.variant) : nullptr;
   if (form_ == Form::Json) {
-    out_ << "{\"schema\":" << kJsonSchema << ",\"event\":\"check\",\"port\":" << Json(Port(row))
-         << ",\"serial\":" << Json(row.serial) << ",\"variant\":" << JsonOr(reading.variant)
-         << ",\"version\":" << Json(VersionText(reading))
-         << ",\"image\":" << Json(image != nullptr ? image : "") << "}\n"
+    out_ << "{\"schema\":" << kJsonSchema
+         << ",\"event\":\"check\",\"port\":" << JsonString(Port(row))
+         << ",\"serial\":" << JsonString(row.serial) << ",\"variant\":" << JsonOr(reading.variant)
+         << ",\"version\":" << JsonString(VersionText(reading))
+         << ",\"image\":" << JsonString(image != nullptr ? image : "") << "}\n"
          << std::flush;
   }
   Show(index, "serial number " + row.serial + ", variant " + JsonOr(reading.variant) +
@@ -123,7 +102,7 @@ void BatchOutput::ProgrammingStarted(std::size_t index, const ProgrammingStart& 
   row.percent = 0;
   if (form_ == Form::Json) {
     out_ << "{\"schema\":" << kJsonSchema
-         << ",\"event\":\"programming\",\"port\":" << Json(Port(row))
+         << ",\"event\":\"programming\",\"port\":" << JsonString(Port(row))
          << ",\"rate\":" << start.line_rate << "}\n"
          << std::flush;
   }
@@ -147,7 +126,8 @@ void BatchOutput::Progress(std::size_t index, int percent, double seconds_left) 
   }
   row.last_tenth = tenth;
   if (form_ == Form::Json) {
-    out_ << "{\"schema\":" << kJsonSchema << ",\"event\":\"progress\",\"port\":" << Json(Port(row))
+    out_ << "{\"schema\":" << kJsonSchema
+         << ",\"event\":\"progress\",\"port\":" << JsonString(Port(row))
          << ",\"percent\":" << tenth * 10 << "}\n"
          << std::flush;
   }
@@ -155,7 +135,7 @@ void BatchOutput::Progress(std::size_t index, int percent, double seconds_left) 
 }
 
 void BatchOutput::Ended(std::size_t index, const AttemptEnd& end, double seconds,
-                        const std::string& adapter_serial) {
+                        const Receipt& receipt) {
   const std::lock_guard<std::mutex> guard(lock_);
   Row& row = rows_[index];
   const OutcomeRow& outcome = RowOf(end.outcome);
@@ -177,29 +157,30 @@ void BatchOutput::Ended(std::size_t index, const AttemptEnd& end, double seconds
     const bool after_read = end.version_after && end.version_after->read;
     const std::uint32_t rate = end.line_rate;
     const auto text_or_null = [](const std::string& text) {
-      return text.empty() ? std::string("null") : Json(text);
+      return text.empty() ? std::string("null") : JsonString(text);
     };
-    out_ << "{\"schema\":" << kJsonSchema << ",\"event\":\"end\",\"port\":" << Json(Port(row))
-         << ",\"outcome\":" << Json(outcome.name) << ",\"words\":" << Json(row.result)
+    out_ << "{\"schema\":" << kJsonSchema << ",\"event\":\"end\",\"port\":" << JsonString(Port(row))
+         << ",\"outcome\":" << JsonString(outcome.name) << ",\"words\":" << JsonString(row.result)
          << ",\"status\":" << outcome.exit_status
-         << ",\"serial\":" << (row.serial.empty() ? "null" : Json(row.serial))
+         << ",\"serial\":" << (row.serial.empty() ? "null" : JsonString(row.serial))
          << ",\"variant\":" << JsonOr(device.variant)
-         << ",\"version_before\":" << (before.empty() ? "null" : Json(before))
+         << ",\"version_before\":" << (before.empty() ? "null" : JsonString(before))
          << ",\"version_after\":" << text_or_null(after)
          << ",\"version_after_read\":" << (after_read ? "true" : "false")
          << ",\"image\":" << text_or_null(image)
          << ",\"image_sha256\":" << text_or_null(ImageSha256Of(end))
          << ",\"data_bytes_verified\":" << end.data_bytes_verified
-         << ",\"stamp\":" << Json(StampName(end.stamp))
-         << ",\"holds\":" << Json(HoldsName(HoldsAfter(end)))
+         << ",\"stamp\":" << JsonString(StampName(end.stamp))
+         << ",\"holds\":" << JsonString(HoldsName(HoldsAfter(end)))
          << ",\"next\":" << text_or_null(NextCommand(end, row.port))
          << ",\"rate\":" << (rate != 0 ? std::to_string(rate) : "null")
-         << ",\"adapter_serial\":" << text_or_null(adapter_serial)
+         << ",\"adapter_serial\":" << text_or_null(receipt[ReceiptColumn::AdapterSerial])
          << ",\"port_advice\":" << text_or_null(end.port_advice)
-         << ",\"program_version\":" << Json(ProgramVersion())
-         << ",\"started\":" << Json(UtcTimestamp(row.started_at))
-         << ",\"ended\":" << Json(UtcTimestamp(now_())) << ",\"seconds\":" << Fixed(seconds)
-         << "}\n"
+         << ",\"program_version\":" << JsonString(ProgramVersion())
+         << ",\"started\":" << text_or_null(receipt[ReceiptColumn::Started])
+         << ",\"ended\":" << text_or_null(receipt[ReceiptColumn::Ended])
+         << ",\"uuid\":" << text_or_null(receipt[ReceiptColumn::Uuid])
+         << ",\"receipt_schema\":" << kReceiptSchema << ",\"seconds\":" << Fixed(seconds) << "}\n"
          << std::flush;
   }
   Show(index, row.result + " in " + Fixed(seconds) + " s");

@@ -7,23 +7,19 @@
 // The ports' threads call it at once: each call takes the lock.
 
 #include <cstdint>
-#include <ctime>
-#include <functional>
 #include <mutex>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "service/receipt_columns.h"
 #include "update/outcome.h"
 
 class BatchOutput {
  public:
   enum class Form { Live, Lines, Json, Quiet };
 
-  // now: the wall clock, for the receipts' start and end.
-  BatchOutput(
-      std::ostream& out, Form form, const std::vector<int>& ports,
-      std::function<std::time_t()> now = [] { return std::time(nullptr); });
+  BatchOutput(std::ostream& out, Form form, const std::vector<int>& ports);
 
   // index: the port's place in the batch.
   void Started(std::size_t index);
@@ -31,9 +27,9 @@ class BatchOutput {
   void DeviceAccepted(std::size_t index, const DeviceReading& reading);
   void ProgrammingStarted(std::size_t index, const ProgrammingStart& start);
   void Progress(std::size_t index, int percent, double seconds_left);
-  // adapter_serial: the USB adapter's serial number, empty when unknown.
-  void Ended(std::size_t index, const AttemptEnd& end, double seconds,
-             const std::string& adapter_serial = {});
+  // receipt: the attempt's, as its recorder filled it; the end event
+  // takes its UUID, times and adapter from it.
+  void Ended(std::size_t index, const AttemptEnd& end, double seconds, const Receipt& receipt);
   // The summary, once every port has ended.
   void Finish();
 
@@ -42,13 +38,12 @@ class BatchOutput {
     int port = 0;
     std::string serial{};  // ten digits, once read
     std::string state;
-    int percent = -1;            // of the image sent, once programming has started
-    double seconds_left = -1;    // of the power-on wait, or of programming
-    std::string result{};        // the summary's words, once ended
-    double seconds = 0;          // the whole update's, once ended
-    int last_tenth = 0;          // the last tenth of the image told as a line
-    std::time_t started_at = 0;  // the attempt's start, for its receipt
-    std::string advice{};        // what stood in the way of a port, a line each
+    int percent = -1;          // of the image sent, once programming has started
+    double seconds_left = -1;  // of the power-on wait, or of programming
+    std::string result{};      // the summary's words, once ended
+    double seconds = 0;        // the whole update's, once ended
+    int last_tenth = 0;        // the last tenth of the image told as a line
+    std::string advice{};      // what stood in the way of a port, a line each
   };
 
   void Show(std::size_t index, const std::string& event_line);
@@ -61,7 +56,6 @@ class BatchOutput {
   std::mutex lock_;
   std::ostream& out_;
   const Form form_;
-  std::function<std::time_t()> now_;
   std::vector<Row> rows_;
   bool drawn_ = false;
 };

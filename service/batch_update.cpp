@@ -1,13 +1,16 @@
 #include "service/batch_update.h"
 
 #include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 
 #include "service/history_recorder.h"
+#include "service/history_writer.h"
 #include "update/attempt_report.h"
+#include "update/exit_status.h"
 #include "update/outcome_table.h"
 #include "update/pace.h"
 #include "update/update_run.h"
@@ -18,14 +21,16 @@ namespace {
 // recorder, with the times the output shows.
 class PortListener final : public UpdateListener {
  public:
-  PortListener(std::size_t index, std::string adapter_serial, platform::Clock& clock,
-               std::mutex& system_lock, BatchOutput& output, HistoryRecorder& recorder)
+  // system_lock: held across the recorder's end when it writes the
+  // history itself (no queue), as the system's services are the batch's.
+  PortListener(std::size_t index, platform::Clock& clock, std::mutex* system_lock,
+               BatchOutput& output, HistoryRecorder& recorder, HistoryWriter* writer)
       : index_(index),
-        adapter_serial_(std::move(adapter_serial)),
         clock_(clock),
         system_lock_(system_lock),
         output_(output),
-        recorder_(recorder) {}
+        recorder_(recorder),
+        writer_(writer) {}
 
   void Started(const AttemptStart& start) override {
     started_ = clock_.GetTickCount();
@@ -50,21 +55,24 @@ class PortListener final : public UpdateListener {
     output_.Progress(index_, static_cast<int>(100LL * done / rows), elapsed * (rows - done) / done);
   }
   void Ended(const AttemptEnd& end) override {
-    {
-      // The system's services are the whole batch's: one port at a time.
-      const std::lock_guard<std::mutex> guard(system_lock_);
+    if (system_lock_ != nullptr) {
+      const std::lock_guard<std::mutex> guard(*system_lock_);
+      recorder_.Ended(end);
+    } else {
       recorder_.Ended(end);
     }
-    output_.Ended(index_, end, (clock_.GetTickCount() - started_) / 1000.0, adapter_serial_);
+    if (writer_ != nullptr) writer_->Wake();
+    output_.Ended(index_, end, (clock_.GetTickCount() - started_) / 1000.0,
+                  recorder_.LastReceipt());
   }
 
  private:
   std::size_t index_;
-  std::string adapter_serial_;
   platform::Clock& clock_;
-  std::mutex& system_lock_;
+  std::mutex* system_lock_;
   BatchOutput& output_;
   HistoryRecorder& recorder_;
+  HistoryWriter* writer_;
   std::uint32_t started_ = 0;
   std::uint32_t programming_started_ = 0;
 };
@@ -77,6 +85,13 @@ int RunBatch(const std::vector<BatchPort>& ports, const BatchSettings& settings,
   std::mutex errors_lock;
   std::mutex system_lock;
   std::set<std::string> told;  // lines said already: a history that cannot be written is said once
+  const auto tell = [&](const std::string& line) {
+    const std::lock_guard<std::mutex> guard(errors_lock);
+    errors << line << "\n" << std::flush;
+  };
+  std::optional<HistoryWriter> writer;
+  if (settings.receipts != nullptr && settings.record_history)
+    writer.emplace(*settings.receipts, system, tell);
   const auto run = [&](std::size_t index) {
     const BatchPort& port = ports[index];
     UpdateOptions options = settings.options;
@@ -85,13 +100,15 @@ int RunBatch(const std::vector<BatchPort>& ports, const BatchSettings& settings,
     std::ostringstream port_errors;
     HistoryRecorder recorder(port.clock, system, port_errors, options.reinstall);
     recorder.SetRecording(settings.record_history);
+    recorder.SetQueue(settings.receipts);
     std::string adapter_serial;
     if (settings.adapter_serial) {
       const std::lock_guard<std::mutex> guard(system_lock);
       adapter_serial = settings.adapter_serial(port.port);
     }
     recorder.SetAdapterSerial([adapter_serial](int) { return adapter_serial; });
-    PortListener listener(index, adapter_serial, port.clock, system_lock, output, recorder);
+    PortListener listener(index, port.clock, settings.receipts == nullptr ? &system_lock : nullptr,
+                          output, recorder, writer ? &*writer : nullptr);
     {
       CP04 link(port.serial, port.clock);
       if (settings.trace != nullptr && index == 0) settings.trace->Follow(link);
@@ -115,10 +132,15 @@ int RunBatch(const std::vector<BatchPort>& ports, const BatchSettings& settings,
   std::vector<std::thread> threads;
   for (std::size_t index = 0; index < ports.size(); ++index) threads.emplace_back(run, index);
   for (std::thread& thread : threads) thread.join();
+  const std::size_t unrecorded = writer ? writer->Finish() : 0;
   output.Finish();
+  if (unrecorded > 0)
+    errors << unrecorded << (unrecorded == 1 ? " receipt is" : " receipts are")
+           << " not in the update history yet: kept in " << settings.receipts->Path()
+           << ", written by the next run.\n";
 
   for (const AttemptEnd& end : ends) {
     if (end.outcome != Outcome::Updated) return RowOf(end.outcome).exit_status;
   }
-  return kExitUpdated;
+  return unrecorded > 0 ? kExitNotRecorded : kExitUpdated;
 }

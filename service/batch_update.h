@@ -15,6 +15,7 @@
 #include "platform/serial_api.h"
 #include "platform/system_services.h"
 #include "service/batch_output.h"
+#include "service/receipt_queue.h"
 #include "update/update_options.h"
 
 struct BatchPort {
@@ -32,10 +33,15 @@ struct BatchSettings {
   SerialTrace* trace = nullptr;
   // The USB adapter's serial number behind a COM port, for the receipts; may be empty.
   std::function<std::string(int port)> adapter_serial{};
+  // Where receipts wait for the history, drained by a thread of the batch
+  // so that a locked history stalls no port; null: each port writes the
+  // history itself.
+  ReceiptQueue* receipts = nullptr;
 };
 
 // Returns the batch's exit status: 0 when every device was updated,
 // otherwise the status of the first port, in the order given, whose device
-// was not. errors: where a partial image and an unwritable history are told.
+// was not; every device updated but a receipt not yet in the history,
+// kExitNotRecorded. errors: where a partial image and an unwritable history are told.
 int RunBatch(const std::vector<BatchPort>& ports, const BatchSettings& settings,
              platform::SystemServices& system, BatchOutput& output, std::ostream& errors);

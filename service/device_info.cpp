@@ -5,6 +5,8 @@
 #include <string>
 
 #include "platform/printable_text.h"
+#include "service/receipt_columns.h"
+#include "service/update_history.h"
 #include "update/attempt_report.h"
 #include "update/device_check.h"
 #include "update/outcome_table.h"
@@ -108,6 +110,45 @@ void PrintReading(const DeviceReading& reading, bool wrong_device, std::int32_t 
   }
 }
 
+// The history's last attempt on this serial number, when it left the device
+// with a partial image or a partial stamp, which reading the device cannot
+// tell: when it was, what it left and the command that mends it.
+std::string MendingHint(platform::SystemServices& system, const DeviceReading& reading,
+                        std::int32_t port, std::int32_t language) {
+  static constexpr WordPair kPartialImage = {
+      "Dernière tentative (%s) : le %s a gardé une image partielle et ne démarrera pas ; pour "
+      "le réparer : %s",
+      "Last attempt (%s): the %s was left with a partial image and will not start; to mend "
+      "it: %s"};
+  static constexpr WordPair kStampPartial = {
+      "Dernière tentative (%s) : le tampon de version du %s est peut-être écrit en partie ; "
+      "éteignez-le puis rallumez-le, et pour le réparer : %s",
+      "Last attempt (%s): the %s's version stamp may be written in part; switch it off and on, "
+      "and to mend it: %s"};
+  const std::string path = HistoryPath(system);
+  if (!reading.serial_number || path.empty() || !system.FileExists(path)) return {};
+  const std::string serial = SerialNumberText(reading.serial_number);
+  std::vector<std::string> last;
+  ForEachHistoryRow(system, path, [&](std::vector<std::string> row) {
+    if (row[static_cast<std::size_t>(ReceiptColumn::SerialNumber)] == serial) last = std::move(row);
+  });
+  if (last.empty()) return {};
+  const std::string& holds = last[static_cast<std::size_t>(ReceiptColumn::Holds)];
+  const bool partial_image = holds == HoldsName(DeviceHolds::PartialImage);
+  if (!partial_image && holds != HoldsName(DeviceHolds::StampPartial)) return {};
+  // The same command the attempt's ending gave, for what the device reads now.
+  AttemptEnd left{.outcome = Outcome::LinkFailure, .device = reading};
+  if (partial_image) {
+    left.loader_state = kLoaderProgramming;
+  } else {
+    left.stamp = StampState::Partial;
+  }
+  return Fill(partial_image ? kPartialImage : kStampPartial, language,
+              {last[static_cast<std::size_t>(ReceiptColumn::When)], CP04::DeviceName(),
+               NextCommand(left, port)}) +
+         "\n";
+}
+
 // The engine's inspection: the power-on wait, then every reading of the
 // device check, the session ended as the wizard ends one. --info records no
 // history: the system's advice comes in the run's language.
@@ -156,6 +197,7 @@ int ShowDeviceInfo(platform::Services& services, const DeviceInfoOptions& option
       break;
   }
   PrintReading(end.device, end.outcome == Outcome::WrongDevice, language, out);
+  out << MendingHint(services.system, end.device, options.update.port, language);
   switch (end.outcome) {
     case Outcome::LinkFailure:
       out << Field(kVerdict, language,

@@ -43,43 +43,62 @@ HistoryRecorder::HistoryRecorder(platform::Clock& clock, platform::SystemService
       now_(std::move(now)) {}
 
 void HistoryRecorder::Started(const AttemptStart& start) {
-  start_ = start;
-  started_at_ = now_();
+  const std::time_t started_at = now_();
   started_tick_ = clock_.GetTickCount();
+  receipt_ = Receipt{};
+  receipt_[ReceiptColumn::Uuid] = NewUuid();
+  receipt_[ReceiptColumn::When] = LocalTimestamp(started_at);
+  receipt_[ReceiptColumn::Started] = UtcTimestamp(started_at);
+  receipt_[ReceiptColumn::Port] = "COM" + std::to_string(start.port);
+  receipt_[ReceiptColumn::Reinstall] = reinstall_ ? "reinstall" : "";
+  receipt_[ReceiptColumn::ProgramVersion] = ProgramVersion();
+  if (adapter_serial_) receipt_[ReceiptColumn::AdapterSerial] = adapter_serial_(start.port);
 }
 
 void HistoryRecorder::Ended(const AttemptEnd& end) {
-  if (!recording_) return;
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%.1f", (clock_.GetTickCount() - started_tick_) / 1000.0);
   const DeviceReading& device = end.device;
-  const HistoryEntry entry{
-      .when = LocalTimestamp(started_at_),
-      .port = "COM" + std::to_string(start_.port),
-      .serial_number = SerialNumberText(device.serial_number),
-      .variant = Text(device.variant),
-      .version_before = device.version_major && device.version_minor
-                            ? Text(device.version_major) + "." + Text(device.version_minor)
-                            : std::string(),
-      .image = ImageNameOf(end),
-      .outcome = AttemptWords(end),
-      .seconds = seconds,
-      .reinstall = reinstall_ ? "reinstall" : "",
-      .rate = LineRate(end),
-      .port_advice = OneLine(end.port_advice),
-      .version_after = VersionAfterText(end),
-      .image_sha256 = ImageSha256Of(end),
-      .data_bytes_verified = std::to_string(end.data_bytes_verified),
-      .adapter_serial = adapter_serial_ ? adapter_serial_(start_.port) : std::string(),
-      .program_version = ProgramVersion(),
-      .started_utc = UtcTimestamp(started_at_),
-      .ended_utc = UtcTimestamp(now_()),
-      .status = std::to_string(RowOf(end.outcome).exit_status)};
+  Receipt& r = receipt_;
+  r[ReceiptColumn::SerialNumber] = SerialNumberText(device.serial_number);
+  r[ReceiptColumn::Variant] = Text(device.variant);
+  r[ReceiptColumn::VersionBefore] =
+      device.version_major && device.version_minor
+          ? Text(device.version_major) + "." + Text(device.version_minor)
+          : std::string();
+  r[ReceiptColumn::Image] = ImageNameOf(end);
+  r[ReceiptColumn::Outcome] = AttemptWords(end);
+  r[ReceiptColumn::Seconds] = seconds;
+  r[ReceiptColumn::Rate] = LineRate(end);
+  r[ReceiptColumn::PortAdvice] = OneLine(end.port_advice);
+  r[ReceiptColumn::VersionAfter] = VersionAfterText(end);
+  r[ReceiptColumn::ImageSha256] = ImageSha256Of(end);
+  r[ReceiptColumn::DataBytesVerified] = std::to_string(end.data_bytes_verified);
+  r[ReceiptColumn::Ended] = UtcTimestamp(now_());
+  r[ReceiptColumn::Status] = std::to_string(RowOf(end.outcome).exit_status);
+  r[ReceiptColumn::Stamp] = StampName(end.stamp);
+  r[ReceiptColumn::Holds] = HoldsName(HoldsAfter(end));
+  if (repeat_of_)
+    r[ReceiptColumn::RepeatOf] =
+        repeat_of_(r[ReceiptColumn::SerialNumber], r[ReceiptColumn::Started]);
+  if (!recording_) return;
+  if (queue_ != nullptr) {
+    if (queue_->Append(ReceiptLine(receipt_))) return;
+    if (!queue_warned_) {
+      queue_warned_ = true;
+      errors_ << "The receipt queue " << queue_->Path()
+              << " could not be written; attempts go straight to the update history.\n";
+    }
+  }
+  AppendToHistory();
+}
+
+void HistoryRecorder::AppendToHistory() {
   const std::string path = HistoryPath(system_);
   // The update goes on whatever becomes of its record; the user hears of it once.
   const platform::AppendResult appended =
       path.empty() ? platform::AppendResult::Failed
-                   : system_.AppendToFile(path, HistoryLine(entry), HistoryHead());
+                   : system_.AppendToFile(path, HistoryLine(receipt_), HistoryHead());
   if (appended != platform::AppendResult::Written && !history_warned_) {
     history_warned_ = true;
     if (appended == platform::AppendResult::Locked) {

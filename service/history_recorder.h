@@ -1,7 +1,10 @@
 #pragma once
 // The update history's recorder: one of the update engine's listeners, it
-// appends a line for each update attempt to the history file. A history
-// that cannot be written is told once and never stops an update.
+// fills each attempt's receipt (service/receipt_columns.h) from its start
+// to its end and records it: in the receipt queue when it has one (several
+// ports, the station: a HistoryWriter takes it on to the history, off the
+// ports' path), otherwise straight into the history file. A history that
+// cannot be written is told once and never stops an update.
 
 #include <cstdint>
 #include <ctime>
@@ -11,6 +14,8 @@
 
 #include "platform/clock.h"
 #include "platform/system_services.h"
+#include "service/receipt_columns.h"
+#include "service/receipt_queue.h"
 #include "update/update_listener.h"
 
 class HistoryRecorder final : public UpdateListener {
@@ -29,6 +34,20 @@ class HistoryRecorder final : public UpdateListener {
     adapter_serial_ = std::move(adapter_serial);
   }
 
+  // A station's: the first attempt's start of a serial number seen before
+  // in the shift, empty for a first (SerialsSeen::FirstAttempt).
+  void SetRepeatOf(
+      std::function<std::string(const std::string& serial, const std::string& started)> repeat_of) {
+    repeat_of_ = std::move(repeat_of);
+  }
+  // Receipts go into the queue rather than into the history file; a
+  // receipt the queue cannot take goes to the file as before.
+  void SetQueue(ReceiptQueue* queue) { queue_ = queue; }
+
+  // The attempt's receipt: from its start, the UUID, the port and the start
+  // time; once it has ended, every column.
+  const Receipt& LastReceipt() const { return receipt_; }
+
   void Started(const AttemptStart& start) override;
   void Ended(const AttemptEnd& end) override;
 
@@ -39,9 +58,13 @@ class HistoryRecorder final : public UpdateListener {
   bool reinstall_;
   std::function<std::time_t()> now_;
   std::function<std::string(int port)> adapter_serial_;
-  AttemptStart start_;
-  std::time_t started_at_ = 0;
+  void AppendToHistory();
+
+  std::function<std::string(const std::string&, const std::string&)> repeat_of_;
+  ReceiptQueue* queue_ = nullptr;
+  Receipt receipt_;
   std::uint32_t started_tick_ = 0;
   bool history_warned_ = false;
+  bool queue_warned_ = false;
   bool recording_ = true;
 };

@@ -2,26 +2,32 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstddef>
 #include <functional>
 
 #include "platform/printable_text.h"
+#include "service/receipt_columns.h"
 #include "service/update_history.h"
 
 namespace {
 
 // Columns the filters read.
-constexpr std::size_t kWhen = 0;
-constexpr std::size_t kSerialNumber = 2;
-constexpr std::size_t kOutcome = 6;
-constexpr std::size_t kStartedUtc = 16;
+constexpr auto kWhen = static_cast<std::size_t>(ReceiptColumn::When);
+constexpr auto kSerialNumber = static_cast<std::size_t>(ReceiptColumn::SerialNumber);
+constexpr auto kOutcome = static_cast<std::size_t>(ReceiptColumn::Outcome);
+constexpr auto kStartedUtc = static_cast<std::size_t>(ReceiptColumn::Started);
+
+const char* HistoryColumnHead(std::size_t column) {
+  return kReceiptColumns[column].heading;
+}
 
 std::vector<std::size_t> ShownColumns(const HistoryView& view) {
   std::vector<std::size_t> shown;
-  for (std::size_t column = 0; column < kHistoryColumns; ++column) shown.push_back(column);
+  for (std::size_t column = 0; column < kReceiptColumnCount; ++column) shown.push_back(column);
   if (view.columns.empty()) return shown;
   shown.clear();
   for (const std::string& key : view.columns) {
-    for (std::size_t column = 0; column < kHistoryColumns; ++column) {
+    for (std::size_t column = 0; column < kReceiptColumnCount; ++column) {
       if (HistoryColumnKey(column) == key) shown.push_back(column);
     }
   }
@@ -59,23 +65,12 @@ std::string Json(const std::string& text) {
 }  // namespace
 
 std::string HistoryColumnKey(std::size_t column) {
-  std::string key;
-  bool gap = false;
-  for (const char c : std::string(HistoryColumnHead(column))) {
-    if (std::isalnum(static_cast<unsigned char>(c)) == 0) {
-      gap = !key.empty();
-      continue;
-    }
-    if (gap) key += '-';
-    gap = false;
-    key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  }
-  return key;
+  return kReceiptColumns[column].key;
 }
 
 std::string HistoryColumnKeys() {
   std::string keys;
-  for (std::size_t column = 0; column < kHistoryColumns; ++column)
+  for (std::size_t column = 0; column < kReceiptColumnCount; ++column)
     keys += (column == 0 ? "" : ", ") + HistoryColumnKey(column);
   return keys;
 }
@@ -83,7 +78,7 @@ std::string HistoryColumnKeys() {
 std::string HistoryViewError(const HistoryView& view) {
   for (const std::string& key : view.columns) {
     bool known = false;
-    for (std::size_t column = 0; column < kHistoryColumns; ++column)
+    for (std::size_t column = 0; column < kReceiptColumnCount; ++column)
       known = known || HistoryColumnKey(column) == key;
     if (!known) return "--columns: no column " + key + " (columns: " + HistoryColumnKeys() + ")";
   }
@@ -162,8 +157,8 @@ int PrintHistory(platform::SystemServices& system, const HistoryView& view, std:
     first = false;
   };
   if (!view.json && !blocks) {
-    std::vector<std::string> heads(kHistoryColumns);
-    for (std::size_t column = 0; column < kHistoryColumns; ++column)
+    std::vector<std::string> heads(kReceiptColumnCount);
+    for (std::size_t column = 0; column < kReceiptColumnCount; ++column)
       heads[column] = HistoryColumnHead(column);
     table_line(heads);
   }

@@ -21,8 +21,8 @@ struct HistoryView {
   std::size_t width = 0;
 };
 
-// "date-and-time", "port", "serial-number", ... "status": the head's words
-// in lower case joined by hyphens, for --columns and the JSON keys.
+// "when", "port", "serial", ...: the receipt's key of the history's column
+// (service/receipt_columns.h), for --columns and the JSON keys.
 std::string HistoryColumnKey(std::size_t column);
 // Every key, joined by ", " (for an error).
 std::string HistoryColumnKeys();

@@ -1,15 +1,20 @@
 #include "service/station.h"
 
 #include <atomic>
+#include <ctime>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 
 #include "service/history_recorder.h"
+#include "service/history_writer.h"
+#include "service/update_history.h"
 #include "update/attempt_report.h"
+#include "update/exit_status.h"
 #include "update/pace.h"
 #include "update/update_engine.h"
 #include "update/update_run.h"
@@ -29,14 +34,26 @@ struct Shift {
   std::uint32_t started = 0;
   std::mutex lock{};
   StationTally tally{};
-  std::set<std::string> told{};  // a history that cannot be written is said once
+  std::set<std::string> told{};     // a history that cannot be written is said once
+  HistoryWriter* writer = nullptr;  // with a receipt queue: takes receipts to the history
+  SerialsSeen serials{};            // its own lock: asked as each receipt is made
 
   double Seconds() { return (clock.GetTickCount() - started) / 1000.0; }
 
-  void Record(int port, const AttemptEnd& end, double seconds) {
+  void Record(int port, const AttemptEnd& end, double seconds, const Receipt& receipt) {
+    if (writer != nullptr) writer->Wake();
+    // On the disk before the unit is shown, and outside the lock: a slow
+    // disk slows this port alone.
+    if (settings.report != nullptr && !settings.report->Add(receipt))
+      Say("The shift report " + settings.report->Path() + " could not be written.");
     const std::lock_guard<std::mutex> guard(lock);
-    tally.Add(port, end.outcome, seconds);
-    output.UnitEnded(port, end, seconds, tally, Seconds());
+    tally.Add(port, end.outcome, seconds, !receipt[ReceiptColumn::RepeatOf].empty());
+    output.UnitEnded(port, end, seconds, tally, Seconds(), receipt);
+  }
+
+  void Say(const std::string& line) {
+    const std::lock_guard<std::mutex> guard(lock);
+    errors << line << "\n" << std::flush;
   }
 
   void Tell(std::ostringstream& lines_of_port) {
@@ -52,10 +69,13 @@ struct Shift {
 
 // Passes an attempt on only once a device has answered, then from the
 // answer on: a station's wait (for minutes, or on a port whose adapter is
-// gone) is no unit and nobody's record.
+// gone) is no unit and nobody's record. lock: held across each call when
+// the recorder writes the history itself (no queue), as the system's
+// services are the whole station's; null with a queue, so that no port
+// waits for another's record.
 class UnitFilter final : public UpdateListener {
  public:
-  UnitFilter(UpdateListener& inner, std::mutex& lock) : inner_(inner), lock_(lock) {}
+  UnitFilter(UpdateListener& inner, std::mutex* lock) : inner_(inner), lock_(lock) {}
 
   void Started(const AttemptStart& start) override {
     start_ = start;
@@ -86,16 +106,16 @@ class UnitFilter final : public UpdateListener {
   }
 
  private:
-  // The system's services are the whole station's: one port at a time.
   template <typename Call>
   void Tell(Call call) {
     if (!answered_) return;
-    const std::lock_guard<std::mutex> guard(lock_);
+    if (lock_ == nullptr) return call(inner_);
+    const std::lock_guard<std::mutex> guard(*lock_);
     call(inner_);
   }
 
   UpdateListener& inner_;
-  std::mutex& lock_;
+  std::mutex* lock_;
   AttemptStart start_;
   bool answered_ = false;
 };
@@ -104,8 +124,9 @@ class UnitFilter final : public UpdateListener {
 // the device's answer to its end.
 class PortListener final : public UpdateListener {
  public:
-  PortListener(int port, platform::Clock& clock, Shift& shift)
-      : port_(port), clock_(clock), shift_(shift) {}
+  // recorder: the port's, whose receipt each unit's end event tells.
+  PortListener(int port, platform::Clock& clock, Shift& shift, const HistoryRecorder& recorder)
+      : port_(port), clock_(clock), shift_(shift), recorder_(recorder) {}
 
   bool Answered() const { return answered_; }
   // The port would not open: it is told once it opens again.
@@ -140,13 +161,16 @@ class PortListener final : public UpdateListener {
                            elapsed * (rows - done) / done);
   }
   void Ended(const AttemptEnd& end) override {
-    if (answered_) shift_.Record(port_, end, (clock_.GetTickCount() - started_) / 1000.0);
+    if (answered_)
+      shift_.Record(port_, end, (clock_.GetTickCount() - started_) / 1000.0,
+                    recorder_.LastReceipt());
   }
 
  private:
   int port_;
   platform::Clock& clock_;
   Shift& shift_;
+  const HistoryRecorder& recorder_;
   bool answered_ = false;
   bool unavailable_ = false;
   std::uint32_t started_ = 0;
@@ -163,8 +187,20 @@ void ServePort(Shift& shift, int port, StationLine line) {
   std::ostringstream port_errors;
   HistoryRecorder recorder(line.clock, shift.system, port_errors, options.reinstall);
   recorder.SetRecording(settings.record_history);
-  UnitFilter history(recorder, shift.lock);
-  PortListener listener(port, line.clock, shift);
+  recorder.SetQueue(settings.receipts);
+  recorder.SetRepeatOf([&shift](const std::string& serial, const std::string& started) {
+    return shift.serials.FirstAttempt(serial, started);
+  });
+  if (settings.adapter_serial) {
+    std::string adapter_serial;
+    {
+      const std::lock_guard<std::mutex> guard(shift.lock);
+      adapter_serial = settings.adapter_serial(port);
+    }
+    recorder.SetAdapterSerial([adapter_serial](int) { return adapter_serial; });
+  }
+  UnitFilter history(recorder, settings.receipts == nullptr ? &shift.lock : nullptr);
+  PortListener listener(port, line.clock, shift, recorder);
   CP04 link(line.serial, line.clock);
   UpdateEngine engine(link, line.clock, options,
                       EnginePlan{.wait_without_limit = true,
@@ -200,6 +236,35 @@ void ServePort(Shift& shift, int port, StationLine line) {
   }
 }
 
+// The report's totals and summary, and the receipts the history has not
+// taken yet saved beside it.
+void FinishReport(const StationSettings& settings, Shift& shift, double shift_seconds,
+                  const std::map<int, double>& port_seconds, std::size_t unrecorded) {
+  ShiftReport& report = *settings.report;
+  if (unrecorded > 0 && settings.receipts != nullptr) {
+    std::vector<Receipt> waiting;
+    for (const auto& entry : settings.receipts->Pending(HistoryWriter::kReader, unrecorded)) {
+      if (auto receipt = ParseReceiptLine(entry.line)) waiting.push_back(std::move(*receipt));
+    }
+    const std::string saved = report.SaveUnrecorded(waiting);
+    if (!saved.empty())
+      shift.errors << "The units not in the update history are also in " << saved << ".\n";
+  }
+  std::vector<std::string> lines;
+  const UnitCount none;
+  for (const auto& [port, seconds] : port_seconds) {
+    const auto found = shift.tally.Ports().find(port);
+    lines.push_back(SummaryLine("COM" + std::to_string(port),
+                                found != shift.tally.Ports().end() ? found->second : none,
+                                seconds));
+  }
+  lines.push_back(SummaryLine("total", shift.tally.Total(), shift_seconds));
+  if (!report.Finish(UtcTimestamp(std::time(nullptr)), shift.tally.Total(), shift_seconds, lines,
+                     unrecorded))
+    shift.errors << "The shift report " << report.Path() << " could not be written whole.\n";
+  shift.errors << std::flush;
+}
+
 }  // namespace
 
 int RunStation(const StationSettings& settings, platform::Clock& clock,
@@ -210,6 +275,12 @@ int RunStation(const StationSettings& settings, platform::Clock& clock,
               .output = output,
               .errors = errors,
               .started = clock.GetTickCount()};
+  std::optional<HistoryWriter> writer;
+  if (settings.receipts != nullptr && settings.record_history) {
+    writer.emplace(*settings.receipts, system,
+                   [&shift](const std::string& line) { shift.Say(line); });
+    shift.writer = &*writer;
+  }
   std::map<int, std::uint32_t> joined;  // each port's tick as it joined
   std::vector<std::thread> threads;
   std::atomic<int> serving{0};
@@ -244,10 +315,20 @@ int RunStation(const StationSettings& settings, platform::Clock& clock,
     }
   }
   for (std::thread& thread : threads) thread.join();
+  const std::size_t unrecorded = writer ? writer->Finish() : 0;
 
   const std::uint32_t now = clock.GetTickCount();
   std::map<int, double> port_seconds;
   for (const auto& [port, since] : joined) port_seconds[port] = (now - since) / 1000.0;
-  output.Summary(shift.tally, (now - shift.started) / 1000.0, port_seconds);
-  return shift.tally.ExitStatus();
+  const double shift_seconds = (now - shift.started) / 1000.0;
+  output.Summary(shift.tally, shift_seconds, port_seconds, unrecorded);
+  if (settings.report != nullptr)
+    FinishReport(settings, shift, shift_seconds, port_seconds, unrecorded);
+  if (unrecorded > 0)
+    errors << unrecorded << (unrecorded == 1 ? " unit is" : " units are")
+           << " not in the update history yet: kept in " << settings.receipts->Path()
+           << ", written by the next run.\n"
+           << std::flush;
+  const int status = shift.tally.ExitStatus();
+  return status == 0 && unrecorded > 0 ? kExitNotRecorded : status;
 }

@@ -13,11 +13,14 @@
 #include <cstdint>
 #include <functional>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "platform/clock.h"
 #include "platform/serial_api.h"
 #include "platform/system_services.h"
+#include "service/receipt_queue.h"
+#include "service/shift_report.h"
 #include "service/station_output.h"
 #include "update/update_options.h"
 
@@ -44,12 +47,20 @@ struct StationSettings {
   // The line of a port as it joins.
   std::function<StationLine(int port)> line_for;
   std::uint32_t rescan_ms = 3000;
+  // The USB adapter's serial number behind a COM port, for the receipts; may be empty.
+  std::function<std::string(int port)> adapter_serial{};
+  // Where receipts wait for the history, drained by a thread of the
+  // station, so that a locked or slow history stalls no port; null: each
+  // port writes the history itself.
+  ReceiptQueue* receipts = nullptr;
+  // --report: each unit's line as it ends, the totals at the end; may be null.
+  ShiftReport* report = nullptr;
 };
 
 // Runs the shift until it is asked to end and every port has stopped, then
 // shows the summary. Returns 0 when no unit failed, otherwise the exit
-// status of the first unit that did. clock: the shift's, for its time and
-// the rescans; errors: where partial images and an unwritable history are
-// told.
+// status of the first unit that did; none failed but receipts not yet in
+// the history (kept in the queue for the next run), kExitNotRecorded. clock: the shift's, for its
+// time and the rescans; errors: where partial images and an unwritable history are told.
 int RunStation(const StationSettings& settings, platform::Clock& clock,
                platform::SystemServices& system, StationOutput& output, std::ostream& errors);

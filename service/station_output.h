@@ -20,11 +20,16 @@
 #include "service/station_tally.h"
 #include "update/outcome.h"
 
+// A summary line: name (a port, or "total"), its units by kind, repeats,
+// first-pass yield, mean and slowest time, updated units per hour over seconds.
+std::string SummaryLine(const std::string& name, const UnitCount& count, double seconds);
+
 class StationOutput {
  public:
   enum class Form { Live, Lines, Json };
 
-  StationOutput(std::ostream& out, Form form);
+  // width: the terminal's columns; the live table fits them (compact below 60).
+  StationOutput(std::ostream& out, Form form, std::size_t width = 80);
   ~StationOutput();
   StationOutput(const StationOutput&) = delete;
   StationOutput& operator=(const StationOutput&) = delete;
@@ -41,15 +46,17 @@ class StationOutput {
   void DeviceAccepted(int port, const DeviceReading& reading);
   void ProgrammingStarted(int port, const ProgrammingStart& start);
   void Progress(int port, int percent, double seconds_left);
-  // The unit is over and counted in tally; shift_seconds so far.
+  // The unit is over and counted in tally; shift_seconds so far; receipt:
+  // the unit's, as its recorder filled it.
   void UnitEnded(int port, const AttemptEnd& end, double seconds, const StationTally& tally,
-                 double shift_seconds);
+                 double shift_seconds, const Receipt& receipt);
   // The shift was asked to end: no new device (cut_short false), or the
   // units under way cut short.
   void ShiftEnding(bool cut_short);
-  // Once every port has stopped; port_seconds: each port's time in the shift.
+  // Once every port has stopped; port_seconds: each port's time in the
+  // shift; unrecorded: the units whose receipts are not in the history yet.
   void Summary(const StationTally& tally, double shift_seconds,
-               const std::map<int, double>& port_seconds);
+               const std::map<int, double>& port_seconds, std::size_t unrecorded = 0);
 
  private:
   struct Row {
@@ -59,7 +66,7 @@ class StationOutput {
     std::string serial{};
     int percent = -1;          // of the image sent, while programming
     double seconds_left = -1;  // of programming
-    std::string last{};        // the last unit's result and time
+    std::string verdict{};     // the last unit's PASS or FAIL, serial number, time and words
     int units = 0;
     std::unique_ptr<BatchOutput> unit{};  // the unit under way, told as a batch of one
   };
@@ -68,7 +75,8 @@ class StationOutput {
   void Line(const Row& row, const std::string& text);
   void Json(const std::string& object);
   void Redraw();
-  std::string LiveLine(const Row& row) const;
+  // The port's line, then its last verdict wrapped to the width.
+  std::vector<std::string> LiveLines(const Row& row) const;
   std::string TotalLine() const;
 
   std::mutex lock_;
@@ -77,6 +85,8 @@ class StationOutput {
   std::vector<std::unique_ptr<Row>> rows_;  // in the order the ports joined
   StationTally tally_;                      // as the last unit left it
   double shift_seconds_ = 0;
+  std::size_t width_;
+  bool ending_ = false;  // the shift was asked to end: no port takes a new device
   std::string notice_ = "Ctrl-C ends the shift";
   std::size_t drawn_lines_ = 0;
 };

@@ -10,17 +10,12 @@
 
 namespace {
 
-constexpr std::array<const char*, kHistoryColumns> kHeads = {
-    "Date and time",  "Port",
-    "Serial number",  "Variant",
-    "Version",        "Image",
-    "Outcome",        "Seconds",
-    "Reinstall",      "Line rate",
-    "Port advice",    "Version after",
-    "Image SHA-256",  "Data bytes verified",
-    "Adapter serial", "Program version",
-    "Started (UTC)",  "Ended (UTC)",
-    "Status"};
+// The history's head line names the receipt's columns.
+constexpr std::array<const char*, kReceiptColumnCount> kHeads = [] {
+  std::array<const char*, kReceiptColumnCount> heads{};
+  for (std::size_t i = 0; i < heads.size(); ++i) heads[i] = kReceiptColumns[i].heading;
+  return heads;
+}();
 
 std::string CsvField(const std::string& text) {
   if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
@@ -49,14 +44,16 @@ long SecondsOf(const std::tm& t) {
 
 }  // namespace
 
-const char* HistoryColumnHead(std::size_t column) {
-  return column < kHeads.size() ? kHeads[column] : "";
-}
-
 std::string HistoryPath(platform::SystemServices& system) {
   const std::string folder = system.UserDataDirectory();
   if (folder.empty()) return {};
   return (std::filesystem::path(folder) / "kst90" / "history.csv").string();
+}
+
+std::string ReceiptQueuePath(platform::SystemServices& system) {
+  const std::string folder = system.UserDataDirectory();
+  if (folder.empty()) return {};
+  return (std::filesystem::path(folder) / "kst90" / "receipts.queue").string();
 }
 
 std::string HistoryHead() {
@@ -65,15 +62,11 @@ std::string HistoryHead() {
   return line + "\n";
 }
 
-std::string HistoryLine(const HistoryEntry& entry) {
-  std::string line = CsvField(entry.when);
-  for (const std::string* field :
-       {&entry.port, &entry.serial_number, &entry.variant, &entry.version_before, &entry.image,
-        &entry.outcome, &entry.seconds, &entry.reinstall, &entry.rate, &entry.port_advice,
-        &entry.version_after, &entry.image_sha256, &entry.data_bytes_verified,
-        &entry.adapter_serial, &entry.program_version, &entry.started_utc, &entry.ended_utc,
-        &entry.status}) {
-    line += ',' + CsvField(*field);
+std::string HistoryLine(const Receipt& receipt) {
+  std::string line;
+  for (const ReceiptColumnName& name : kReceiptColumns) {
+    if (name.column != kReceiptColumns.front().column) line += ',';
+    line += CsvField(receipt[name.column]);
   }
   return line + "\n";
 }

@@ -10,6 +10,8 @@ inline constexpr int kExitStartUpError = 2;  // bad command line, or the program
 inline constexpr int kExitTransmissionFailure = 3;
 inline constexpr int kExitPowerOnTimeout = 4;
 inline constexpr int kExitVerifyFailed = 5;  // --verify: the device holds other data than written
+// Several ports, the station: every unit done, but receipts not yet in the history.
+inline constexpr int kExitNotRecorded = 6;
 inline constexpr int kExitWrongDevice = 10;
 inline constexpr int kExitSerialNumber = 11;
 inline constexpr int kExitNotOlder = 12;  // already updated, or a newer version installed

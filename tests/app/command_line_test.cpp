@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "update/exit_status.h"
 #include "update/outcome_table.h"
 
 namespace {
@@ -226,7 +227,10 @@ TEST(CommandLineTest, HelpDocsAndParserNameTheSameSet) {
     EXPECT_NE(std::find(windows.begin(), windows.end(), name), windows.end()) << name;
   }
 
-  std::set<std::string> statuses{"0", "1", "2"};
+  // The run's own statuses, then every outcome's.
+  std::set<std::string> statuses{std::to_string(kExitShown), std::to_string(kExitQuit),
+                                 std::to_string(kExitStartUpError),
+                                 std::to_string(kExitNotRecorded)};
   for (const OutcomeRow& row : OutcomeTable()) statuses.insert(std::to_string(row.exit_status));
   EXPECT_EQ(Names(Section(Usage(true), "Exit status:"), std::regex(R"(\n +(\d+)  )")), statuses);
   EXPECT_EQ(Names(docs, std::regex(R"(\n\| (\d+) \|)")), statuses);
@@ -285,6 +289,13 @@ TEST(CommandLineTest, AStationVerifiesUnlessToldNot) {
   EXPECT_TRUE(plain.error.empty()) << plain.error;
   EXPECT_TRUE(plain.station && plain.json && !plain.update.verify);
   EXPECT_NE(Usage(false).find("--station"), std::string::npos);
+  const char* const reported[] = {"--station",  "--all-adapters", "--station-id",   "Line 2",
+                                  "--operator", "M. Dupont",      "--report=s.csv", nullptr};
+  const CommandLine shift = Parse(reported);
+  EXPECT_TRUE(shift.error.empty()) << shift.error;
+  EXPECT_EQ(shift.station_id, "Line 2");
+  EXPECT_EQ(shift.operator_name, "M. Dupont");
+  EXPECT_EQ(shift.report, "s.csv");
 }
 
 TEST(CommandLineTest, WrongWordsAreErrors) {
@@ -323,6 +334,7 @@ TEST(CommandLineTest, WrongWordsAreErrors) {
       // Several ports: the options of one device, and a port given twice.
       {"--info", "--port", "COM4", "--port", "COM5", nullptr},
       {"--trace", "t.txt", "--port", "COM4", "--port", "COM5", nullptr},
+      {"--trace", "t.txt", "--all-adapters", nullptr},
       {"--port", "COM4", "--port", "com4", nullptr},
       {"--all-adapters", "--port", "COM4", nullptr},
       {"--json", nullptr},
@@ -345,6 +357,9 @@ TEST(CommandLineTest, WrongWordsAreErrors) {
       {"--station", "--port", "COM4", "--yes", nullptr},
       {"--station", "--port", "COM4", "--info", nullptr},
       {"--station", "--all-adapters", "--trace", "t.txt", nullptr},
+      {"--report", "r.csv", "--port", "COM4", nullptr},
+      {"--station", "--port", "COM4", "--operator", nullptr},
+      {"--station", "--port", "COM4", "--station-id=", nullptr},
       {"--station", "--port", "COM4", "--verify", "--no-verify", nullptr},
       {"--no-verify", "--port", "COM4", nullptr},
   };

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -65,7 +66,7 @@ struct Batch {
     }
   }
   int Run(BatchOutput::Form form) {
-    BatchOutput output(out, form, numbers, [] { return std::time_t{1796997909}; });
+    BatchOutput output(out, form, numbers);
     return RunBatch(ports, {.options = {}, .record_history = true, .interrupted = {}}, system,
                     output, errors);
   }
@@ -76,6 +77,18 @@ struct Batch {
   std::ostringstream out;
   std::ostringstream errors;
 };
+
+// The attempt's own: its UUID and the wall clock's start and end.
+std::string WithoutTimesAndUuid(const std::string& line) {
+  static const std::regex own("\"(started|ended|uuid)\":\"[^\"]*\"");
+  return std::regex_replace(line, own, "\"$1\":\"\"");
+}
+
+std::string UuidOf(const std::string& line) {
+  std::smatch match;
+  static const std::regex uuid("\"uuid\":\"([^\"]*)\"");
+  return std::regex_search(line, match, uuid) ? match[1].str() : std::string();
+}
 
 // The JSON line of the port's end.
 std::string EndLine(const std::string& output, int port) {
@@ -106,7 +119,11 @@ TEST(BatchUpdateTest, EachPortEndsAsAloneAndTheOthersAreUntouched) {
     EXPECT_NE(end.find(std::string("\"outcome\":\"") + RowOf(c.outcome).name + "\""),
               std::string::npos)
         << end;
-    EXPECT_EQ(end, EndLine(alone.out.str(), c.port));
+    EXPECT_EQ(WithoutTimesAndUuid(end), WithoutTimesAndUuid(EndLine(alone.out.str(), c.port)));
+    // The end event and the history tell the same receipt.
+    const std::string uuid = UuidOf(end);
+    EXPECT_EQ(uuid.size(), 36U) << end;
+    EXPECT_NE(batch.system.files.begin()->second.find("," + uuid), std::string::npos);
   }
   const sim::LoaderDevice& updated = *batch.lines[3]->device;
   const auto expected = kst_test::ExpectedAfterUpdate(

@@ -15,36 +15,22 @@
 namespace {
 
 TEST(HistoryTest, FieldsComeBackAsWritten) {
-  const HistoryEntry entry{
-      .when = "2026-12-12T14:05:09+01:00",
-      .port = "COM4",
-      .serial_number = "412345678",
-      .variant = "",
-      .version_before = "3.4",
-      .image = "A",
-      .outcome = "transmission failure: WriteProgramWord, row 123: \"x\"",
-      .seconds = "41.5",
-      .reinstall = "reinstall",
-      .rate = "115200",
-      .port_advice = "add yourself to the group \"dialout\", then log in again",
-      .version_after = "3.5 (read back)",
-      .image_sha256 = "4a25b73c",
-      .data_bytes_verified = "118",
-      .adapter_serial = "0001",
-      .program_version = "3.5.0",
-      .started_utc = "2026-12-12T13:05:09Z",
-      .ended_utc = "2026-12-12T13:05:50Z",
-      .status = "3"};
-  const std::string line = HistoryLine(entry);
+  Receipt receipt;
+  for (const ReceiptColumnName& name : kReceiptColumns) receipt[name.column] = name.key;
+  receipt[ReceiptColumn::Outcome] = "transmission failure: WriteProgramWord, row 123: \"x\"";
+  receipt[ReceiptColumn::PortAdvice] = "add yourself to the group \"dialout\", then log in again";
+  const std::string line = HistoryLine(receipt);
   ASSERT_EQ(line.back(), '\n');
   EXPECT_EQ(line.find('\n'), line.size() - 1);
-  EXPECT_EQ(
-      HistoryFields(line.substr(0, line.size() - 1)),
-      (std::vector<std::string>{
-          entry.when, entry.port, entry.serial_number, entry.variant, entry.version_before,
-          entry.image, entry.outcome, entry.seconds, entry.reinstall, entry.rate, entry.port_advice,
-          entry.version_after, entry.image_sha256, entry.data_bytes_verified, entry.adapter_serial,
-          entry.program_version, entry.started_utc, entry.ended_utc, entry.status}));
+  std::vector<std::string> expected;
+  for (const ReceiptColumnName& name : kReceiptColumns) expected.push_back(receipt[name.column]);
+  EXPECT_EQ(HistoryFields(line.substr(0, line.size() - 1)), expected);
+  // The head names the same columns, the history's first ones as they always were.
+  EXPECT_EQ(HistoryFields(HistoryHead().substr(0, HistoryHead().size() - 1)).size(),
+            expected.size());
+  EXPECT_TRUE(
+      HistoryHead().starts_with("Date and time,Port,Serial number,Variant,Version,Image,"
+                                "Outcome,Seconds,Reinstall,Line rate,Port advice,"));
 }
 
 // UTC, whatever the machine's zone: the receipts' start and end.
@@ -65,9 +51,9 @@ TEST(HistoryTest, LocalTimeCarriesItsOffset) {
 TEST(HistoryTest, PrintsATableOrSaysThereIsNone) {
   kst_test::FakeSystemServices system;
   // The attempt's first columns, as the table showed them before the receipt's.
-  const HistoryView first_columns{.columns = {"date-and-time", "port", "serial-number", "variant",
-                                              "version", "image", "outcome", "seconds", "reinstall",
-                                              "line-rate", "port-advice"}};
+  const HistoryView first_columns{.columns = {"when", "port", "serial", "variant", "version_before",
+                                              "image", "words", "seconds", "reinstall", "rate",
+                                              "port_advice"}};
   std::ostringstream out, errors;
   EXPECT_EQ(PrintHistory(system, first_columns, out, errors), 0);
   EXPECT_EQ(out.str(), "No update recorded.\n");
@@ -107,21 +93,24 @@ TEST(HistoryTest, PrintsATableOrSaysThereIsNone) {
 TEST(HistoryTest, PicksRowsAndColumnsAndFitsTheWidth) {
   kst_test::FakeSystemServices system;
   system.data_directory = "/data";
-  HistoryEntry updated{};
-  updated.when = "2026-12-11T09:00:00+01:00";
-  updated.port = "COM4";
-  updated.serial_number = "0412345678";
-  updated.outcome = "updated";
-  updated.version_after = "3.5 (read back)";
-  updated.status = "0";
-  HistoryEntry failed = updated;
-  failed.when = "2026-12-12T10:00:00+01:00";
-  failed.outcome = "transmission failure: WriteProgramWord, row 3: no reply (100002)";
-  failed.version_after = "";
-  failed.status = "3";
-  HistoryEntry other = updated;
-  other.when = "2026-12-13T11:00:00+01:00";
-  other.serial_number = "0412345679";
+  Receipt updated;
+  updated[ReceiptColumn::When] = "2026-12-11T09:00:00+01:00";
+  updated[ReceiptColumn::Port] = "COM4";
+  updated[ReceiptColumn::SerialNumber] = "0412345678";
+  updated[ReceiptColumn::Outcome] = "updated";
+  updated[ReceiptColumn::VersionAfter] = "3.5 (read back)";
+  updated[ReceiptColumn::Status] = "0";
+  updated[ReceiptColumn::Holds] = "complete";
+  Receipt failed = updated;
+  failed[ReceiptColumn::When] = "2026-12-12T10:00:00+01:00";
+  failed[ReceiptColumn::Outcome] =
+      "transmission failure: WriteProgramWord, row 3: no reply (100002)";
+  failed[ReceiptColumn::VersionAfter] = "";
+  failed[ReceiptColumn::Status] = "3";
+  failed[ReceiptColumn::Holds] = "partial-image";
+  Receipt other = updated;
+  other[ReceiptColumn::When] = "2026-12-13T11:00:00+01:00";
+  other[ReceiptColumn::SerialNumber] = "0412345679";
   system.files[HistoryPath(system)] =
       HistoryHead() + HistoryLine(updated) + HistoryLine(failed) + HistoryLine(other);
   const auto print = [&system](const HistoryView& view) {
@@ -134,27 +123,29 @@ TEST(HistoryTest, PicksRowsAndColumnsAndFitsTheWidth) {
     HistoryView view;
     const char* printed;
   } cases[] = {
-      {{.columns = {"date-and-time", "status"}, .serial = "0412345678"},
+      {{.columns = {"when", "status"}, .serial = "0412345678"},
        "Date and time              Status\n"
        "2026-12-11T09:00:00+01:00  0\n"
        "2026-12-12T10:00:00+01:00  3\n"},
-      {{.columns = {"serial-number", "version-after"}, .since = "2026-12-12"},
+      {{.columns = {"serial", "version_after"}, .since = "2026-12-12"},
        "Serial number  Version after\n"
        "0412345678\n"
        "0412345679     3.5 (read back)\n"},
-      {{.columns = {"status", "outcome"}, .failed = true, .width = 30},
-       "Status:  3\nOutcome: transmission failure: WriteProgramWord, row 3: no reply (100002)\n"},
+      {{.columns = {"status", "words", "holds"}, .failed = true, .width = 30},
+       "Status:       3\nOutcome:      transmission failure: WriteProgramWord, row 3: no reply "
+       "(100002)\nDevice holds: partial-image\n"},
       {{.serial = "0412345679", .json = true},
-       "{\"date-and-time\":\"2026-12-13T11:00:00+01:00\",\"port\":\"COM4\","
-       "\"serial-number\":\"0412345679\",\"variant\":null,\"version\":null,\"image\":null,"
-       "\"outcome\":\"updated\",\"seconds\":null,\"reinstall\":null,\"line-rate\":null,"
-       "\"port-advice\":null,\"version-after\":\"3.5 (read back)\",\"image-sha-256\":null,"
-       "\"data-bytes-verified\":null,\"adapter-serial\":null,\"program-version\":null,"
-       "\"started-utc\":null,\"ended-utc\":null,\"status\":\"0\"}\n"},
+       "{\"when\":\"2026-12-13T11:00:00+01:00\",\"port\":\"COM4\",\"serial\":\"0412345679\","
+       "\"variant\":null,\"version_before\":null,\"image\":null,\"words\":\"updated\","
+       "\"seconds\":null,\"reinstall\":null,\"rate\":null,\"port_advice\":null,"
+       "\"version_after\":\"3.5 (read back)\",\"image_sha256\":null,"
+       "\"data_bytes_verified\":null,\"adapter_serial\":null,\"program_version\":null,"
+       "\"started\":null,\"ended\":null,\"status\":\"0\",\"uuid\":null,\"repeat_of\":null,"
+       "\"stamp\":null,\"holds\":\"complete\"}\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(print(c.view), c.printed);
   // Every column by default: the receipt's last one is in the head line.
-  EXPECT_NE(print({}).find("Ended (UTC)  Status\n"), std::string::npos);
+  EXPECT_NE(print({}).find("Stamp  Device holds\n"), std::string::npos);
   EXPECT_EQ(HistoryViewError({.columns = {"port", "colour"}}).substr(0, 30),
             "--columns: no column colour (c");
   EXPECT_EQ(HistoryViewError({.since = "12/12/2026"}), "--since takes a date, YYYY-MM-DD");

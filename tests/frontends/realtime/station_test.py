@@ -9,6 +9,7 @@ KST_PROGRAM, KST_SIM, KST_SOURCE_DIR, KST_WORK.
   station_test.py [unittest options]
 """
 
+import csv
 import json
 import os
 import shutil
@@ -131,6 +132,31 @@ class StationTest(unittest.TestCase):
                                        delta=0.11)
         return summaries
 
+    def check_records_agree(self, station, history, report):
+        """The JSON, the history and the shift report tell the same units, by
+        UUID, with real times; a serial number seen before is a repeat."""
+        ends = [e for e in station.events if e["event"] == "end"]
+        by_uuid = {e["uuid"]: e for e in ends}
+        self.assertEqual(len(by_uuid), len(ends))
+        for end in ends:
+            self.assertFalse(end["started"].startswith("1970"), end)
+        self.assertEqual({row[19] for row in csv.reader(history)}, set(by_uuid))
+        with open(report, encoding="utf-8") as f:
+            text = f.read()
+        self.assertIn("Station,Line 2\nOperator,M. Dupont\n", text)
+        _, _, rest = text.partition("\n\nDate and time,")
+        units, _, totals = rest.partition("\n\nEnded (UTC),")
+        rows = units.splitlines()[1:]
+        self.assertEqual({row[19] for row in csv.reader(rows)}, set(by_uuid))
+        self.assertIn("Units,%d\n" % len(ends), totals)
+        serials = [e["serial"] for e in sorted(ends, key=lambda e: e["started"])]
+        repeats = len(serials) - len(set(serials))
+        total = [e for e in station.events if e["event"] == "total"][0]
+        self.assertEqual(total["repeats"], repeats)
+        self.assertIn("Repeats,%d\n" % repeats, totals)
+        with open(report + ".txt", encoding="utf-8") as f:
+            self.assertIn("Operator: M. Dupont", f.read())
+
     def test_a_shift_with_one_adapter_pulled_out_in_the_middle(self):
         hex_file = os.path.join(os.environ["KST_SOURCE_DIR"], "resources", "firmware_%s.hex")
         fresh = {variant: self.untouched(variant) for variant in (1, 4)}
@@ -143,7 +169,9 @@ class StationTest(unittest.TestCase):
             # Devices that have the new version already: counted, never programmed.
             42: self.device(42, bench + ["--units", "2", "--version", "3.5"]),
         }
-        station = self.station(devices)
+        report = os.path.join(self.work, "shift.csv")
+        station = self.station(devices, ["--station-id", "Line 2", "--operator", "M. Dupont",
+                                         "--report", report])
         station.wait_for(lambda events: len(station.ends("COM40")) == 3 and
                          len(station.ends("COM41")) == 2 and len(station.ends("COM42")) == 2)
         station.signal(signal.SIGTERM)
@@ -171,6 +199,7 @@ class StationTest(unittest.TestCase):
         lines = self.history()
         self.assertEqual(len(lines), 7, lines)
         self.assertEqual(sum(",updated," in line for line in lines), 4)
+        self.check_records_agree(station, lines, report)
 
         for device in devices.values():
             device.stop()

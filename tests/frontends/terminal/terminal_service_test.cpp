@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "service/receipt_columns.h"
 #include "service/update_history.h"
 #include "testkit/terminal_run.h"
 #include "update/outcome_table.h"
@@ -56,7 +57,7 @@ TEST_P(HistoryRunTest, EachAttemptLeavesOneLineWithWhatWasRead) {
   const auto rows = HistoryRows(run);
   ASSERT_EQ(rows.size(), 1U) << run.system.files[HistoryPath(run.system)];
   const auto& row = rows[0];
-  ASSERT_EQ(row.size(), 19U);
+  ASSERT_EQ(row.size(), kReceiptColumnCount);
   EXPECT_EQ(row[0], LocalTimestamp(1796997909));
   EXPECT_EQ(row[1], "COM4");
   EXPECT_EQ(std::vector<std::string>(row.begin() + 2, row.begin() + 6), c.read);
@@ -77,6 +78,15 @@ TEST_P(HistoryRunTest, EachAttemptLeavesOneLineWithWhatWasRead) {
         << row[utc];
   }
   EXPECT_EQ(row[18], std::to_string(status));
+  // How far the stamp went, and what the device holds after.
+  const bool updated = std::string(c.outcome) == "updated";
+  EXPECT_EQ(row[static_cast<std::size_t>(ReceiptColumn::Stamp)],
+            updated ? "acknowledged" : "not-sent");
+  EXPECT_EQ(row[static_cast<std::size_t>(ReceiptColumn::Holds)],
+            updated ? "complete"
+            : std::string(c.outcome).starts_with("transmission failure: WriteProgramWord")
+                ? "partial-image"
+                : "untouched");
 
   // Last, what the device holds and what to run next.
   const std::string errors = run.errors.str();
