@@ -53,15 +53,6 @@ bool Wanted(const HistoryView& view, const std::vector<std::string>& row) {
   return true;
 }
 
-std::string Json(const std::string& text) {
-  std::string quoted = "\"";
-  for (const char c : text) {
-    if (c == '"' || c == '\\') quoted += '\\';
-    quoted += c;
-  }
-  return quoted + '"';
-}
-
 }  // namespace
 
 std::string HistoryColumnKey(std::size_t column) {
@@ -137,10 +128,12 @@ int PrintHistory(platform::SystemServices& system, const HistoryView& view, std:
   const auto print = [&](const std::vector<std::string>& row) {
     if (!Wanted(view, row)) return;
     if (view.json) {
-      std::string line;
+      std::string line = "{";
       for (const std::size_t column : shown) {
-        line += (line.empty() ? "{" : ",") + Json(HistoryColumnKey(column)) + ":" +
-                (row[column].empty() ? std::string("null") : Json(row[column]));
+        if (line.size() > 1) line += ',';
+        line += JsonString(HistoryColumnKey(column));
+        line += ':';
+        line += row[column].empty() ? std::string("null") : JsonString(row[column]);
       }
       out << line << "}\n";
     } else if (blocks) {
