@@ -15,6 +15,11 @@ class StandardOutput final : public ReportOutput {
  public:
   std::ostream& Stream() override { return std::cout; }
   bool Live() const override { return forms::LiveOutput(STDOUT_FILENO, false); }
+  std::size_t Width() const override {
+    winsize size{};
+    if (::isatty(STDOUT_FILENO) == 0 || ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return 0;
+    return size.ws_col;
+  }
   void Finished(bool /*error*/) override { std::cout.flush(); }
   bool Interrupted() const override { return forms::Interrupted(); }
   int Interruptions() const override { return forms::Interruptions(); }

@@ -23,25 +23,52 @@ std::int32_t LoaderRate(std::string_view text) {
   return CP04::IsLoaderRate(rate) ? rate : 0;
 }
 
+// Every option the program takes; --help, the manual and the docs name
+// the same set (the command-line test holds them to it).
+struct OptionName {
+  std::string_view name;
+  bool value;          // takes a value: the next word or after "="
+  bool terminal_only;  // only where the build has a terminal front end
+};
+constexpr OptionName kOptions[] = {
+    {"--terminal", false, true},    {"--plain", false, true},
+    {"--help", false, false},       {"-h", false, false},
+    {"--yes", false, false},        {"--no", false, false},
+    {"--lang", true, false},        {"--port", true, false},
+    {"--baud", true, false},        {"--trace", true, false},
+    {"--fast", false, false},       {"--reinstall", false, false},
+    {"--info", false, false},       {"--history", false, false},
+    {"--no-history", false, false}, {"--all-adapters", false, false},
+    {"--json", false, false},       {"--quiet", false, false},
+    {"--version", false, false},    {"--list-ports", false, false},
+    {"--verify", false, false},     {"--station", false, false},
+    {"--no-verify", false, false},  {"--columns", true, false},
+    {"--serial", true, false},      {"--since", true, false},
+    {"--failed", false, false},     {"--station-id", true, false},
+    {"--operator", true, false},    {"--report", true, false},
+    {"--receipts-to", true, false}, {"--receipts-init", true, false},
+    {"--receipts-from", true, false},
+};
+
+const OptionName* FindOption(std::string_view name) {
+  for (const OptionName& option : kOptions) {
+    if (option.name == name) return &option;
+  }
+  return nullptr;
+}
+
 bool TakesValue(std::string_view name) {
-  return name == "--lang" || name == "--port" || name == "--baud" || name == "--trace" ||
-         name == "--station-id" || name == "--operator" || name == "--report" ||
-         name == "--receipts-to" || name == "--receipts-init" || name == "--receipts-from" ||
-         name == "--serial" || name == "--since";
+  const OptionName* option = FindOption(name);
+  return option != nullptr && option->value;
 }
 
 bool TakesNoValue(std::string_view name) {
-  for (const std::string_view option :
-       {"--terminal", "--help", "-h", "--yes", "--no", "--fast", "--reinstall", "--info",
-        "--history", "--no-history", "--all-adapters", "--json", "--quiet", "--version",
-        "--list-ports", "--plain", "--verify", "--station", "--no-verify"}) {
-    if (name == option) return true;
-  }
-  return false;
+  const OptionName* option = FindOption(name);
+  return option != nullptr && !option->value;
 }
 
 // Options that cannot go together: the second would be ignored or undo the first.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 30> kExclusive = {{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 29> kExclusive = {{
     {"--yes", "--no"},
     {"--history", "--info"},
     {"--history", "--port"},
@@ -62,7 +89,6 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 30> kExclusi
     {"--info", "--json"},
     {"--info", "--quiet"},
     {"--history", "--all-adapters"},
-    {"--history", "--json"},
     {"--all-adapters", "--port"},
     {"--json", "--quiet"},
     {"--station", "--info"},
@@ -145,11 +171,11 @@ std::string ReceiptsError(const CommandLine& command_line,
   }
   if (!command_line.receipts_from.empty() && !command_line.history)
     return "--receipts-from goes with --history";
-  if ((!command_line.serial.empty() || !command_line.since.empty()) &&
-      command_line.receipts_from.empty())
-    return std::string(command_line.serial.empty() ? "--since" : "--serial") +
-           " goes with --receipts-from";
-  if (!command_line.since.empty() && !IsDay(command_line.since))
+  if ((!command_line.history_serial.empty() || !command_line.history_since.empty()) &&
+      !command_line.history)
+    return std::string(command_line.history_serial.empty() ? "--since" : "--serial") +
+           " goes with --history";
+  if (!command_line.history_since.empty() && !IsDay(command_line.history_since))
     return "--since takes a day as YYYY-MM-DD";
   if (!command_line.receipts_to.empty() &&
       (command_line.history || command_line.info || command_line.list_ports))
@@ -166,6 +192,14 @@ bool IsDevicePath(std::string_view text) {
 }
 
 }  // namespace
+
+std::vector<std::string> AcceptedOptions(bool terminal) {
+  std::vector<std::string> names;
+  for (const OptionName& option : kOptions) {
+    if (terminal || !option.terminal_only) names.emplace_back(option.name);
+  }
+  return names;
+}
 
 std::string Usage(bool terminal) {
   std::string usage = "Usage: Kst90VIIMj3_5Daz [options]\n\nOptions:\n";
@@ -200,7 +234,8 @@ std::string Usage(bool terminal) {
       "                    with --station: named in the shift report\n"
       "  --report FILE     with --station: the shift report, a CSV line per unit as\n"
       "                    it ends, the totals at the end, and FILE.txt to print\n"
-      "  --yes, --no       answer every Yes/No message box so\n"
+      "  --yes, --no       answer every Yes/No message box so, close every OK box,\n"
+      "                    and end the run once the update attempt has ended\n"
       "  --fast            program at 115200 baud, the rows back to back (9600 if the\n"
       "                    device does not follow)\n"
       "  --baud RATE       the same at RATE: 4800, 9600, 14400, 19200, 38400, 56000,\n"
@@ -210,11 +245,20 @@ std::string Usage(bool terminal) {
       "                    version stamp, and the stamp after it; a difference ends\n"
       "                    the update without the stamp. The loader cannot read its\n"
       "                    program memory: --verify proves the data memory and the\n"
-      "                    stamp, not the program words\n"
+      "                    stamp, not the program words. The result screen then says\n"
+      "                    what was read back; Kst90Verify=1; in ZerbiumV1.CFG asks\n"
+      "                    for it as well\n"
       "  --trace FILE      append every byte to and from the device to FILE\n"
       "  --info            with --port: show the device and what the wizard would do,\n"
       "                    and stop\n"
-      "  --history         print the update history and stop\n"
+      "  --history         print the update history and stop: every column, as a\n"
+      "                    table as wide as the terminal allows, else a block of\n"
+      "                    lines per attempt; with --json a JSON object per attempt\n"
+      "  --columns LIST    with --history: only these columns, by key joined by\n"
+      "                    commas (when, port, serial, words, stamp, holds, ...)\n"
+      "  --serial S        with --history: only the attempts on serial number S\n"
+      "  --since DATE      with --history: only the attempts from DATE (YYYY-MM-DD) on\n"
+      "  --failed          with --history: only the attempts that did not update\n"
       "  --no-history      do not record this run's update attempts in the history\n"
       "  --receipts-to URI also send every attempt's receipt to the PostgreSQL\n"
       "                    database at URI; while it cannot be reached they wait on\n"
@@ -227,7 +271,7 @@ std::string Usage(bool terminal) {
       "  --list-ports      list the serial ports (COM name, maker's adapter, USB ids,\n"
       "                    path) and stop\n"
       "  --version         print the program's version and stop\n"
-      "  --help            show this and stop\n"
+      "  --help, -h        show this and stop\n"
       "An option's value may also follow an equals sign: --port=COM4.\n";
   usage += terminal ? "--port, --yes and --no run in the terminal.\n"
                     : "--port with --yes or --no runs unattended and ends with the update.\n";
@@ -243,6 +287,8 @@ std::string Usage(bool terminal) {
       "   4  the device did not answer within the power-on wait, or its port could\n"
       "      not be opened\n"
       "   5  --verify: the device holds other data than was written (no stamp)\n"
+      "   6  several ports or --station: nothing failed, but receipts are not in\n"
+      "      the update history yet (they are written by the next run)\n"
       "  10  refused: not the right device\n"
       "  11  refused: serial number out of range\n"
       "  12  refused: already updated, or a newer version installed\n"
@@ -251,15 +297,27 @@ std::string Usage(bool terminal) {
       "Several ports at once: 0 when every device was updated, otherwise the status\n"
       "of the first port, in the order given, whose device was not.\n"
       "--station: 0 when no unit failed (refusals are no failures), otherwise the\n"
-      "status of the first unit that failed (3, 5, or 1 for one cut short).\n"
-      "Several ports and --station: 6 when nothing failed but receipts are not in\n"
-      "the update history yet (they are written by the next run).\n";
+      "status of the first unit that failed (3, 5, or 1 for one cut short).\n";
   usage +=
       "\nEnvironment:\n"
-      "  KST90_NO_HISTORY=1  the same as --no-history\n"
+      "  KST90_NO_HISTORY=1  the same as --no-history (any value but empty or 0)\n"
       "  KST90_RECEIPTS_TO=URI  the same as --receipts-to URI\n"
       "  PGPASSWORD, PGPASSFILE, PGSSLMODE...  libpq's, for the receipts' server\n";
   if (!terminal) usage += "  KST90_LIBPQ=PATH  libpq.dll, else the one beside the program\n";
+  if (terminal)
+    usage +=
+        "  XDG_DATA_HOME       where the history is kept (see Files)\n"
+        "  KST90_COM_DIR       the folder of COM names, links to devices (COM4 ->\n"
+        "                      /dev/ttyUSB0); else $XDG_RUNTIME_DIR/kst90-com, else\n"
+        "                      $HOME/.kst90-com\n"
+        "  XDG_RUNTIME_DIR     see KST90_COM_DIR\n"
+        "  KST90_WINDOWS_DIR   the folder whose ZerbiumV1.CFG gives the language; else\n"
+        "                      $WINEPREFIX/drive_c/windows, else\n"
+        "                      $HOME/.wine/drive_c/windows\n"
+        "  WINEPREFIX          see KST90_WINDOWS_DIR\n"
+        "  HOME                see XDG_DATA_HOME, KST90_COM_DIR, KST90_WINDOWS_DIR\n"
+        "  DISPLAY, WAYLAND_DISPLAY  either set: the window, else the terminal\n"
+        "  TERM=dumb           the same as --plain\n";
   usage += "\nFiles:\n";
   usage += terminal ? "  $XDG_DATA_HOME/kst90/history.csv (~/.local/share/kst90/history.csv when\n"
                       "  it is not set): the update history, a line for every update attempt\n"
@@ -369,15 +427,23 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, bool terminal) {
       result.version = true;
     } else if (word == "--list-ports") {
       result.list_ports = true;
-    } else if (word == "--receipts-to" || word == "--receipts-init" || word == "--receipts-from" ||
-               word == "--serial" || word == "--since") {
+    } else if (word == "--receipts-to" || word == "--receipts-init" || word == "--receipts-from") {
       std::string& field = word == "--receipts-to"     ? result.receipts_to
                            : word == "--receipts-init" ? result.receipts_init
-                           : word == "--receipts-from" ? result.receipts_from
-                           : word == "--serial"        ? result.serial
-                                                       : result.since;
+                                                       : result.receipts_from;
       field = text;
       if (field.empty()) result.error = std::string(word) + " takes a value";
+    } else if (word == "--columns") {
+      result.history_columns = text;
+      if (text.empty()) result.error = "--columns takes column names joined by commas";
+    } else if (word == "--serial") {
+      result.history_serial = text;
+      if (text.empty()) result.error = "--serial takes a serial number";
+    } else if (word == "--since") {
+      result.history_since = text;
+      if (text.empty()) result.error = "--since takes a date, YYYY-MM-DD";
+    } else if (word == "--failed") {
+      result.history_failed = true;
     } else {
       result.error = "unknown option " + std::string(argv[i]);
     }
@@ -410,13 +476,19 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, bool terminal) {
   }
   if (result.error.empty() && result.no_verify && !result.station)
     result.error = "--no-verify goes with --station";
+  if (result.error.empty() && !result.history) {
+    for (const std::string_view word : seen) {
+      if (word == "--columns" || word == "--serial" || word == "--since" || word == "--failed")
+        result.error = std::string(word) + " goes with --history";
+    }
+  }
   if (result.error.empty() && !result.station) {
     if (!result.station_id.empty()) result.error = "--station-id goes with --station";
     if (!result.operator_name.empty()) result.error = "--operator goes with --station";
     if (!result.report.empty()) result.error = "--report goes with --station";
   }
   if (result.error.empty() && (result.json || result.quiet) && result.ports.empty() &&
-      !result.all_adapters) {
+      !result.all_adapters && !result.history) {
     result.error =
         std::string(result.json ? "--json" : "--quiet") + " needs --port COMn or --all-adapters";
   }

@@ -17,8 +17,14 @@ struct CommandLine {
   Answer answer = Answer::Ask;  // --yes, --no: given to every Yes/No box without asking
   std::string trace;            // --trace FILE: every byte to FILE; empty for none
   bool help = false;
-  bool info = false;        // --info: show the device on --port and stop
-  bool history = false;     // --history: print the update history and stop
+  bool info = false;     // --info: show the device on --port and stop
+  bool history = false;  // --history: print the update history and stop
+  // With --history: --columns (keys joined by commas), --serial, --since
+  // YYYY-MM-DD, --failed; --json prints the rows as JSON.
+  std::string history_columns;
+  std::string history_serial;
+  std::string history_since;
+  bool history_failed = false;
   bool no_history = false;  // --no-history: the attempts are not recorded
   // Every --port, in order; update.port is the first. A device path (Linux)
   // holds 0 here and its path in port_paths, at the same place, until the
@@ -42,17 +48,21 @@ struct CommandLine {
   std::string receipts_to;    // --receipts-to URI: every attempt's receipt also sent there
   std::string receipts_init;  // --receipts-init URI: create or update its tables, and stop
   std::string receipts_from;  // --history --receipts-from URI: the auditor's questions
-  std::string serial;         // --serial S: with --receipts-from, that unit's attempts
-  std::string since;          // --since YYYY-MM-DD: with --receipts-from, from that day
 
   // Several devices at once, or output for scripts: the update runs without
   // the wizard's screens, one per port.
-  bool Batch() const { return !station && (ports.size() > 1 || all_adapters || json || quiet); }
+  bool Batch() const {
+    return !station && !history && (ports.size() > 1 || all_adapters || json || quiet);
+  }
 };
 
 // terminal: whether this build has a terminal front end (--terminal).
 // An option's value follows it as the next word or after "=" (--port=COM4).
 CommandLine ParseCommandLine(int argc, const char* const* argv, bool terminal = true);
+
+// Every option's name as the words give it ("--port", "-h"); terminal: as
+// for ParseCommandLine.
+std::vector<std::string> AcceptedOptions(bool terminal = true);
 
 // The help: every option, the environment, the history's location and
 // every exit status. The guides and the manual page are made from it.

@@ -21,6 +21,7 @@
 #include "service/batch_update.h"
 #include "service/device_info.h"
 #include "service/history_recorder.h"
+#include "service/history_view.h"
 #include "service/history_writer.h"
 #include "service/update_history.h"
 #include "update/device_check.h"
@@ -176,8 +177,24 @@ int ProgramEntry(int argc, const char* const* argv, const EntryPoint& entry,
   }
   if (command_line.history) {
     const auto report = entry.open_report();
+    HistoryView view{.serial = command_line.history_serial,
+                     .since = command_line.history_since,
+                     .failed = command_line.history_failed,
+                     .json = command_line.json,
+                     .width = command_line.front_end.plain ? 0 : report->Width()};
+    for (std::size_t start = 0; start < command_line.history_columns.size();) {
+      const std::size_t comma = command_line.history_columns.find(',', start);
+      const std::size_t end =
+          comma == std::string::npos ? command_line.history_columns.size() : comma;
+      view.columns.push_back(command_line.history_columns.substr(start, end - start));
+      start = end + 1;
+    }
+    if (const std::string error = HistoryViewError(view); !error.empty()) {
+      entry.show_usage(std::string(kApplicationTitle) + ": " + error + "\n", true, unattended);
+      return kExitStartUpError;
+    }
     const int status = command_line.receipts_from.empty()
-                           ? PrintHistory(services.system, report->Stream(), report->Stream())
+                           ? PrintHistory(services.system, view, report->Stream(), report->Stream())
                            : RunReceiptsAudit(command_line, report->Stream(), report->Stream());
     report->Finished(status != kExitShown);
     return status;
@@ -270,6 +287,7 @@ int ProgramEntry(int argc, const char* const* argv, const EntryPoint& entry,
     front_end.yes_no_answer = command_line.answer == CommandLine::Answer::Yes
                                   ? forms::ModalResult::Yes
                                   : forms::ModalResult::No;
+    driver.EndAfterAttempt();
   }
   front_end.driver = &driver;
   const auto backend = forms::CreateNativeBackend(front_end_clock, front_end);

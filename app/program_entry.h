@@ -20,6 +20,8 @@ class ReportOutput {
   virtual std::ostream& Stream() = 0;
   // A terminal, where the power-on countdown is redrawn in place.
   virtual bool Live() const = 0;
+  // The terminal's width in columns, 0 where there is no limit (a file, a pipe).
+  virtual std::size_t Width() const { return 0; }
   // All is printed; error: the text ends on a failure.
   virtual void Finished(bool error) = 0;
   // The run was asked to end (a signal) since the output was opened.

@@ -20,7 +20,11 @@ int ReadLanguageSetting(platform::SystemServices& system) {
   return ReadLanguageChoice(system).value_or(0);
 }
 
-std::optional<int> ReadLanguageChoice(platform::SystemServices& system) {
+namespace {
+
+// The file's text up to its first NUL (at most kMaxFileBytes), or nullopt
+// when there is no file.
+std::optional<std::string> SettingsText(platform::SystemServices& system) {
   char directory[200] = {};
   const std::uint32_t length = system.GetWindowsDirectoryA(directory, kDirectorySizeDeclared);
   // Without a whole directory name there is no path to the file: as if it were missing.
@@ -35,10 +39,17 @@ std::optional<int> ReadLanguageChoice(platform::SystemServices& system) {
     count = std::min(stream->Read(contents, kMaxFileBytes), kMaxFileBytes);
   }
   contents[count] = '\0';
-  std::string text(contents);  // up to the first NUL
+  return std::string(contents);  // up to the first NUL
+}
 
-  // From the key on, if it is there; otherwise the whole text is searched.
-  if (const auto key = text.find("Langue"); key != std::string::npos) text.erase(0, key);
+// The integer after key: from the key on, if it is there; otherwise, unless
+// the key is required, the whole text is searched.
+std::optional<int> SettingValue(std::string text, const std::string& key, bool key_required) {
+  if (const auto at = text.find(key); at != std::string::npos) {
+    text.erase(0, at);
+  } else if (key_required) {
+    return std::nullopt;
+  }
   text = Trim(text);
 
   // Positions count from 1 with 0 for absent, so a missing "=" makes the value
@@ -57,4 +68,22 @@ std::optional<int> ReadLanguageChoice(platform::SystemServices& system) {
   const std::int32_t parsed = StrToIntDef(value, 0);
   if (parsed != StrToIntDef(value, 1)) return std::nullopt;
   return parsed;
+}
+
+}  // namespace
+
+std::optional<int> ReadLanguageChoice(platform::SystemServices& system) {
+  const std::optional<std::string> text = SettingsText(system);
+  if (!text) return std::nullopt;
+  return SettingValue(*text, "Langue", false);
+}
+
+bool ReadVerifySetting(platform::SystemServices& system) {
+  try {
+    const std::optional<std::string> text = SettingsText(system);
+    return text && SettingValue(*text, "Kst90Verify", true) == 1;
+  } catch (const platform::FileOpenError&) {
+    // The language's reading of the same file reports it, as it always has.
+    return false;
+  }
 }

@@ -74,7 +74,7 @@ int RunReceiptsAudit(const CommandLine& command_line, std::ostream& out, std::os
   const auto session = Open(command_line.receipts_from, errors);
   if (!session) return kExitStartUpError;
   return receipts::PrintAudit(*session,
-                              {.serial = command_line.serial, .since = command_line.since}, out,
+                              {.serial = command_line.history_serial, .since = command_line.history_since}, out,
                               errors, kStatementTimeout);
 }
 

@@ -20,6 +20,7 @@ int RunProgram(forms::Backend& backend, platform::Services& services, const Upda
     // window keeps its wait and its box.
     UpdateOptions update = options;
     update.end_wait_on_port_failure = backend.TextOutput() != nullptr;
+    if (ReadVerifySetting(services.system)) update.verify = true;
     application.CreateForm(FormMj, services, update);
     for (UpdateListener* listener : listeners) FormMj->AddUpdateListener(*listener);
     if (trace != nullptr) trace->Follow(FormMj->Link);

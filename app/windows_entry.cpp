@@ -73,8 +73,10 @@ class WindowsReport final : public ReportOutput {
         GetFileType(handle) == FILE_TYPE_UNKNOWN) {
       handle = INVALID_HANDLE_VALUE;
       if (AttachConsole(ATTACH_PARENT_PROCESS)) {
-        console_ = CreateFileA("CONOUT$", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                               nullptr, OPEN_EXISTING, 0, nullptr);
+        // Read access too: the console tells its width only so.
+        console_ =
+            CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                        nullptr, OPEN_EXISTING, 0, nullptr);
         handle = console_;
         utf8_console_.emplace(std::initializer_list<HANDLE>{console_});
       }
@@ -94,6 +96,17 @@ class WindowsReport final : public ReportOutput {
 
   std::ostream& Stream() override { return stream_; }
   bool Live() const override { return false; }
+  // The console's window, when the report is written to one; a file, a pipe
+  // and the box have no limit.
+  std::size_t Width() const override {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    const HANDLE handle =
+        console_ != INVALID_HANDLE_VALUE ? console_ : GetStdHandle(STD_OUTPUT_HANDLE);
+    if (!buffer_ || GetFileType(handle) != FILE_TYPE_CHAR ||
+        !GetConsoleScreenBufferInfo(handle, &info))
+      return 0;
+    return static_cast<std::size_t>(info.srWindow.Right - info.srWindow.Left + 1);
+  }
   // Only a station asks: --info and a batch keep the console's own Ctrl-C.
   int Interruptions() const override {
     if (!watching_.exchange(true)) SetConsoleCtrlHandler(NoteConsoleRequest, TRUE);

@@ -5,6 +5,7 @@
 #include "update/attempt_report.h"
 #include "update/outcome_table.h"
 #include "wizard/Tformmj.h"
+#include "wizard/outcome_dialogs.h"
 
 WizardDriver::WizardDriver(int port, platform::Clock& clock, platform::SystemServices& system,
                            std::ostream& errors)
@@ -33,6 +34,13 @@ std::int32_t WizardDriver::WordsLanguage(const forms::Form& form) const {
 
 bool WizardDriver::Act(forms::Form& form, forms::UserActions& user) {
   auto* wizard = dynamic_cast<TFormMj*>(&form);
+  if (wizard != nullptr && end_after_attempt_ && attempt_ended_ && !attempt_underway_ &&
+      (wizard->Step == step::kPort || wizard->Step == step::kLaunch ||
+       wizard->Step == step::kResult)) {
+    attempt_ended_ = false;
+    wizard->Close();
+    return true;
+  }
   if (!launching_ || wizard == nullptr) return false;
   bool acted = false;
   switch (wizard->Step) {
@@ -92,6 +100,7 @@ bool WizardDriver::MayClose(forms::Form& /*form*/) {
 
 void WizardDriver::Started(const AttemptStart& start) {
   attempt_underway_ = true;
+  attempt_ended_ = false;
   attempt_port_ = start.port;
   // The language cannot change while an attempt works (steps 7 to 10), and
   // one cut short at the end of the run ends after the wizard has gone.
@@ -110,17 +119,18 @@ void WizardDriver::ProgrammingStarted(const ProgrammingStart& start) {
 
 void WizardDriver::Ended(const AttemptEnd& end) {
   attempt_underway_ = false;
+  attempt_ended_ = true;
   status_ = RowOf(end.outcome).exit_status;
   const std::int32_t language = attempt_language_;
+  std::string after_box;
   if (end.outcome == Outcome::LinkFailure) {
-    failure_line_ = FailureLine(end) + "\n";
+    after_box = FailureLine(end, language) + "\n";
   } else if (end.outcome == Outcome::VerifyFailed && end.mismatch) {
-    failure_line_ =
-        platform::Fill(kVerify, language, {MismatchLine(*end.mismatch, language)}) + "\n";
+    after_box = platform::Fill(kVerify, language, {MismatchLine(*end.mismatch, language)}) + "\n";
   } else if (end.outcome == Outcome::PowerOnTimeout) {
     // Said before the box, which can only guess at a cable or the power.
     std::string lines;
-    if (end.PortRefused()) lines = FailureLine(end) + "\n";
+    if (end.PortRefused()) lines = FailureLine(end, language) + "\n";
     // The engine's advice is the history's, in English: asked again in French.
     const std::string advice = language == platform::kEnglish
                                    ? end.port_advice
@@ -128,7 +138,13 @@ void WizardDriver::Ended(const AttemptEnd& end) {
     if (!advice.empty()) lines += advice + "\n";
     errors_ << lines << std::flush;
   }
-  if (LeftPartialImage(end)) errors_ << PartialImageLine(end, language) << "\n";
+  after_box += HoldsLine(end, language) + "\n" + NextLine(end, attempt_port_, language) + "\n";
+  // An ending no box tells (updated, cut short) is told at once.
+  if (DialogOf(end.outcome).dialog == nullptr) {
+    errors_ << after_box << std::flush;
+  } else {
+    failure_line_ = after_box;
+  }
   if (const std::string proven = VerifiedLine(end, language); !proven.empty())
     *notices_ << proven << "\n" << std::flush;
 }

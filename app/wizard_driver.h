@@ -6,9 +6,9 @@
 // update engine's listeners, it keeps the exit status of the last attempt
 // (update/outcome_table.h) and tells what the window's boxes cannot: the
 // failing operation after a transmission failure's box, what stood in the
-// way of a power-on wait, a line rate that could not be had, and a device
-// left with a partial image. It tells them in the language of the wizard's
-// language (TFormMj::Language), as it is at the time.
+// way of a power-on wait, a line rate that could not be had, and, after
+// every attempt, what the device now holds and what to run next. It tells
+// them in the wizard's language (TFormMj::Language), as it is at the time.
 
 #include <cstdint>
 #include <optional>
@@ -33,6 +33,10 @@ class WizardDriver final : public forms::Driver, public UpdateListener {
   // Where a line rate that could not be had is told (errors until then):
   // the terminal's own output, among its screens.
   void SetNotices(std::ostream& notices) { notices_ = &notices; }
+  // --yes, --no: the run ends once an attempt has ended and the wizard is
+  // on a screen that waits for the user (the port, the launch, the result),
+  // where it would otherwise wait for a key nobody will press.
+  void EndAfterAttempt() { end_after_attempt_ = true; }
   // The wizard whose language the words follow, for as long as it lives;
   // null: English.
   void Follow(const TFormMj* wizard) { wizard_ = wizard; }
@@ -64,7 +68,9 @@ class WizardDriver final : public forms::Driver, public UpdateListener {
   std::int32_t attempt_language_ = platform::kEnglish;  // the words' at the attempt's start
   bool launching_;
   bool attempt_underway_ = false;
+  bool attempt_ended_ = false;
+  bool end_after_attempt_ = false;
   std::optional<std::uint32_t> port_wait_start_;
-  std::string failure_line_;  // told once the failure's box has been answered
+  std::string failure_line_;  // told once the outcome's box has been answered
   int status_;
 };

@@ -34,6 +34,8 @@ inline constexpr std::int32_t kLinkReplyTooSoon = 100023;
 // The port saw a parity, framing, overrun or break error on the line while
 // the loader's replies were due: a byte of them may be lost or altered.
 inline constexpr std::int32_t kLinkLineError = 100024;
+// A checked read's reply that is not two hexadecimal digits.
+inline constexpr std::int32_t kLinkNotHexadecimal = 100025;
 
 // Values of LoaderState.
 inline constexpr std::int32_t kLoaderIdle = 0;
@@ -88,6 +90,10 @@ class CP04 {
   std::int32_t WriteVersion(std::int32_t major, std::int32_t minor);
   std::int32_t ReadSerialNumber(std::uint32_t& serial);
   std::int32_t ReadDataByte(std::int32_t address, std::int32_t& value);
+  // The same for a read-back that proves what was written: a reply that is
+  // not two hexadecimal digits fails (kLinkNotHexadecimal) rather than
+  // passing for a value, as ReadDataByte's HexPairValue lets it.
+  std::int32_t ReadDataByteChecked(std::int32_t address, std::int32_t& value);
   std::int32_t WriteDataByte(std::int32_t address, std::int32_t value);
   std::int32_t ReadDataWord(std::int32_t address, std::int32_t& value);
   std::int32_t StartProgramming();
@@ -99,6 +105,8 @@ class CP04 {
   std::int32_t ExpectSilence();
   std::int32_t SendHexByte(std::uint32_t value);
   std::int32_t ReceiveHexByte(std::int32_t& value, bool acknowledge);
+  // The two characters of a byte, each acknowledged when asked.
+  std::int32_t ReceiveHexDigits(std::int32_t (&digits)[2], bool acknowledge);
   static std::int32_t HexPairValue(std::uint32_t high, std::uint32_t low);
   static const char* DeviceName() { return "Satellite de la KST90 SII"; }
 

@@ -146,6 +146,24 @@ std::int32_t CP04::ReadDataByte(std::int32_t address, std::int32_t& value) {
   return ReceiveHexByte(value, true);
 }
 
+std::int32_t CP04::ReadDataByteChecked(std::int32_t address, std::int32_t& value) {
+  const OperationScope scope(*this, "ReadDataByte");
+  if (Connected == 0) return Finish(kLinkNotConnected);
+  if (const std::int32_t code =
+          SendCommand(kCmdReadDataByte, {static_cast<std::uint32_t>(address)});
+      code != kLinkOk)
+    return code;
+  std::int32_t digits[2] = {};
+  if (const std::int32_t code = ReceiveHexDigits(digits, true); code != kLinkOk) return code;
+  const auto hex = [](std::int32_t c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+  };
+  if (!hex(digits[0]) || !hex(digits[1])) return Finish(kLinkNotHexadecimal);
+  const auto count = [](std::int32_t c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; };
+  value = count(digits[0]) * 16 + count(digits[1]);
+  return Finish(kLinkOk);
+}
+
 std::int32_t CP04::WriteDataByte(std::int32_t address, std::int32_t value) {
   const OperationScope scope(*this, "WriteDataByte", true);
   if (Connected == 0) return Finish(kLinkNotConnected);
@@ -284,15 +302,20 @@ void CP04::HexDigits(std::uint32_t value, std::uint8_t* digits) {
   digits[1] = character(value % 16);
 }
 
-std::int32_t CP04::ReceiveHexByte(std::int32_t& value, bool acknowledge) {
-  if (Connected == 0) return Finish(kLinkNotConnected);
-  std::int32_t digits[2] = {};
+std::int32_t CP04::ReceiveHexDigits(std::int32_t (&digits)[2], bool acknowledge) {
   for (std::int32_t& digit : digits) {
     if (const std::int32_t code = ReadReply(digit); code != kLinkOk) return code;
     if (acknowledge) {
       if (const std::int32_t code = WriteAcknowledgement(); code != kLinkOk) return code;
     }
   }
+  return kLinkOk;
+}
+
+std::int32_t CP04::ReceiveHexByte(std::int32_t& value, bool acknowledge) {
+  if (Connected == 0) return Finish(kLinkNotConnected);
+  std::int32_t digits[2] = {};
+  if (const std::int32_t code = ReceiveHexDigits(digits, acknowledge); code != kLinkOk) return code;
   value =
       HexPairValue(static_cast<std::uint32_t>(digits[0]), static_cast<std::uint32_t>(digits[1]));
   return Finish(kLinkOk);

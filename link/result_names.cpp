@@ -28,6 +28,8 @@ const char* ResultName(std::int32_t code) {
       return "a reply came sooner than its command could have reached the device";
     case kLinkLineError:
       return "the line garbled a reply (parity, framing, overrun or break)";
+    case kLinkNotHexadecimal:
+      return "the reply is not two hexadecimal digits";
     case kImageWithoutEndRecord:
       return "the firmware image ends without its end record";
     case static_cast<std::int32_t>(platform::kErrorFileNotFound):

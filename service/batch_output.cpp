@@ -170,6 +170,9 @@ void BatchOutput::Ended(std::size_t index, const AttemptEnd& end, double seconds
          << ",\"image\":" << text_or_null(image)
          << ",\"image_sha256\":" << text_or_null(ImageSha256Of(end))
          << ",\"data_bytes_verified\":" << end.data_bytes_verified
+         << ",\"stamp\":" << JsonString(StampName(end.stamp))
+         << ",\"holds\":" << JsonString(HoldsName(HoldsAfter(end)))
+         << ",\"next\":" << text_or_null(NextCommand(end, row.port))
          << ",\"rate\":" << (rate != 0 ? std::to_string(rate) : "null")
          << ",\"adapter_serial\":" << text_or_null(receipt[ReceiptColumn::AdapterSerial])
          << ",\"port_advice\":" << text_or_null(end.port_advice)

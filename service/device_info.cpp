@@ -4,12 +4,14 @@
 #include <cstdio>
 #include <string>
 
-#include "link/result_names.h"
 #include "platform/printable_text.h"
+#include "service/receipt_columns.h"
+#include "service/update_history.h"
 #include "update/attempt_report.h"
 #include "update/device_check.h"
 #include "update/outcome_table.h"
 #include "update/pace.h"
+#include "update/result_words.h"
 #include "update/update_engine.h"
 #include "update/update_run.h"
 
@@ -42,27 +44,6 @@ constexpr WordPair kWouldUpdate = {"l'assistant le mettrait à jour en version %
                                    "the wizard would update it to %s"};
 constexpr WordPair kWouldRefuse = {"l'assistant le refuserait : %s",
                                    "the wizard would refuse it: %s"};
-
-// The refusals' words (English: the outcome table's, as the history has them).
-const char* RefusalWords(Outcome outcome, std::int32_t language) {
-  static constexpr struct {
-    Outcome outcome;
-    const char* french;
-  } kFrench[] = {
-      {Outcome::WrongDevice, "ce n'est pas le bon appareil"},
-      {Outcome::SerialNumber, "numéro de série hors plage"},
-      {Outcome::AlreadyUpdated, "déjà à jour"},
-      {Outcome::NewerInstalled, "une version plus récente est installée"},
-      {Outcome::WrongVariant, "mauvaise variante matérielle"},
-      {Outcome::TooOld, "logiciel trop ancien pour être mis à jour"},
-  };
-  if (language == platform::kFrench) {
-    for (const auto& row : kFrench) {
-      if (row.outcome == outcome) return row.french;
-    }
-  }
-  return RowOf(outcome).words;
-}
 
 // A label and its value, the values lined up: 18 columns in English as
 // always, enough for the longest label in French.
@@ -129,6 +110,45 @@ void PrintReading(const DeviceReading& reading, bool wrong_device, std::int32_t 
   }
 }
 
+// The history's last attempt on this serial number, when it left the device
+// with a partial image or a partial stamp, which reading the device cannot
+// tell: when it was, what it left and the command that mends it.
+std::string MendingHint(platform::SystemServices& system, const DeviceReading& reading,
+                        std::int32_t port, std::int32_t language) {
+  static constexpr WordPair kPartialImage = {
+      "Dernière tentative (%s) : le %s a gardé une image partielle et ne démarrera pas ; pour "
+      "le réparer : %s",
+      "Last attempt (%s): the %s was left with a partial image and will not start; to mend "
+      "it: %s"};
+  static constexpr WordPair kStampPartial = {
+      "Dernière tentative (%s) : le tampon de version du %s est peut-être écrit en partie ; "
+      "éteignez-le puis rallumez-le, et pour le réparer : %s",
+      "Last attempt (%s): the %s's version stamp may be written in part; switch it off and on, "
+      "and to mend it: %s"};
+  const std::string path = HistoryPath(system);
+  if (!reading.serial_number || path.empty() || !system.FileExists(path)) return {};
+  const std::string serial = SerialNumberText(reading.serial_number);
+  std::vector<std::string> last;
+  ForEachHistoryRow(system, path, [&](std::vector<std::string> row) {
+    if (row[static_cast<std::size_t>(ReceiptColumn::SerialNumber)] == serial) last = std::move(row);
+  });
+  if (last.empty()) return {};
+  const std::string& holds = last[static_cast<std::size_t>(ReceiptColumn::Holds)];
+  const bool partial_image = holds == HoldsName(DeviceHolds::PartialImage);
+  if (!partial_image && holds != HoldsName(DeviceHolds::StampPartial)) return {};
+  // The same command the attempt's ending gave, for what the device reads now.
+  AttemptEnd left{.outcome = Outcome::LinkFailure, .device = reading};
+  if (partial_image) {
+    left.loader_state = kLoaderProgramming;
+  } else {
+    left.stamp = StampState::Partial;
+  }
+  return Fill(partial_image ? kPartialImage : kStampPartial, language,
+              {last[static_cast<std::size_t>(ReceiptColumn::When)], CP04::DeviceName(),
+               NextCommand(left, port)}) +
+         "\n";
+}
+
 // The engine's inspection: the power-on wait, then every reading of the
 // device check, the session ended as the wizard ends one. --info records no
 // history: the system's advice comes in the run's language.
@@ -162,9 +182,10 @@ int ShowDeviceInfo(platform::Services& services, const DeviceInfoOptions& option
     case Outcome::PowerOnTimeout:
       // The link's words, as the failure line has them.
       if (end.PortRefused()) {
-        out << "COM" << options.update.port << ": " << DescribeResult(end.link_result) << "\n";
+        out << "COM" << options.update.port << (language == platform::kFrench ? " : " : ": ")
+            << ResultWords(end.link_result, language) << "\n";
       } else if (end.link_result != kLinkNoReply) {
-        out << "Connect: " << DescribeResult(end.link_result) << "\n";
+        out << FailureLine(end, language) << "\n";
       }
       // What stood in the way, as far as the system can tell: also for a
       // port that opened, which another program may be reading as well.
@@ -176,9 +197,11 @@ int ShowDeviceInfo(platform::Services& services, const DeviceInfoOptions& option
       break;
   }
   PrintReading(end.device, end.outcome == Outcome::WrongDevice, language, out);
+  out << MendingHint(services.system, end.device, options.update.port, language);
   switch (end.outcome) {
     case Outcome::LinkFailure:
-      out << Field(kVerdict, language, Fill(kTransmissionFailure, language, {FailureLine(end)}));
+      out << Field(kVerdict, language,
+                   Fill(kTransmissionFailure, language, {FailureLine(end, language)}));
       break;
     case Outcome::Accepted:
       out << Field(kVerdict, language,
@@ -187,7 +210,7 @@ int ShowDeviceInfo(platform::Services& services, const DeviceInfoOptions& option
       break;
     default:
       out << Field(kVerdict, language,
-                   Fill(kWouldRefuse, language, {RefusalWords(end.outcome, language)}));
+                   Fill(kWouldRefuse, language, {WordsOf(end.outcome, language)}));
       break;
   }
   return RowOf(end.outcome).exit_status;

@@ -76,6 +76,8 @@ void HistoryRecorder::Ended(const AttemptEnd& end) {
   r[ReceiptColumn::DataBytesVerified] = std::to_string(end.data_bytes_verified);
   r[ReceiptColumn::Ended] = UtcTimestamp(now_());
   r[ReceiptColumn::Status] = std::to_string(RowOf(end.outcome).exit_status);
+  r[ReceiptColumn::Stamp] = StampName(end.stamp);
+  r[ReceiptColumn::Holds] = HoldsName(HoldsAfter(end));
   if (repeat_of_)
     r[ReceiptColumn::RepeatOf] =
         repeat_of_(r[ReceiptColumn::SerialNumber], r[ReceiptColumn::Started]);

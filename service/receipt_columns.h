@@ -12,7 +12,7 @@
 #include <string_view>
 
 // Raised with each column added; the queue's and the JSON's lines name it.
-inline constexpr int kReceiptSchema = 1;
+inline constexpr int kReceiptSchema = 2;
 
 enum class ReceiptColumn {
   When,               // local date and time of the start, with its offset
@@ -36,10 +36,16 @@ enum class ReceiptColumn {
   Status,             // the exit status of the outcome
   Uuid,               // random (version 4), made as the attempt starts
   RepeatOf,           // station: the first attempt's start (UTC) of a serial number seen before
+  // How far the version stamp went: "not-sent", "partial", "acknowledged",
+  // "read-back" (schema 2).
+  Stamp,
+  // What the device holds after: "untouched", "partial-image", "complete",
+  // "stamp-partial" (schema 2).
+  Holds,
 };
 
 inline constexpr std::size_t kReceiptColumnCount =
-    static_cast<std::size_t>(ReceiptColumn::RepeatOf) + 1;
+    static_cast<std::size_t>(ReceiptColumn::Holds) + 1;
 
 struct ReceiptColumnName {
   ReceiptColumn column;
@@ -70,6 +76,8 @@ inline constexpr const std::array<ReceiptColumnName, kReceiptColumnCount> kRecei
     {ReceiptColumn::Status, "status", "Status"},
     {ReceiptColumn::Uuid, "uuid", "UUID"},
     {ReceiptColumn::RepeatOf, "repeat_of", "Repeat of"},
+    {ReceiptColumn::Stamp, "stamp", "Stamp"},
+    {ReceiptColumn::Holds, "holds", "Device holds"},
 }};
 
 class Receipt {

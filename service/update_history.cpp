@@ -17,10 +17,6 @@ constexpr std::array<const char*, kReceiptColumnCount> kHeads = [] {
   return heads;
 }();
 
-// --history's table shows the attempts' first columns; the receipt's
-// columns after them are read from the file itself.
-constexpr std::size_t kTableColumns = 11;
-
 // Days from 1970-01-01 to the date, proleptic Gregorian.
 long DaysSinceEpoch(const std::tm& date) {
   const long year = date.tm_year + 1900L - (date.tm_mon < 2 ? 1 : 0);
@@ -140,12 +136,8 @@ std::string LocalTimestamp(std::time_t moment) {
   return text;
 }
 
-namespace {
-
-// Calls take with each row of the file, the head line left out, reading a
-// chunk at a time; false when the file cannot be opened.
-bool ForEachRow(platform::SystemServices& system, const std::string& path,
-                const std::function<void(std::vector<std::string>)>& take) {
+bool ForEachHistoryRow(platform::SystemServices& system, const std::string& path,
+                       const std::function<void(std::vector<std::string>)>& take) {
   std::unique_ptr<platform::ReadStream> stream;
   try {
     stream = system.OpenRead(path);
@@ -175,45 +167,4 @@ bool ForEachRow(platform::SystemServices& system, const std::string& path,
   }
   take_line(line);
   return true;
-}
-
-}  // namespace
-
-int PrintHistory(platform::SystemServices& system, std::ostream& out, std::ostream& errors) {
-  const std::string path = HistoryPath(system);
-  const bool exists = !path.empty() && system.PathExists(path);
-  // Two passes, the first for the columns' widths, so that a long history is never held whole.
-  std::vector<std::size_t> widths(kTableColumns, 0);
-  for (std::size_t i = 0; i < kTableColumns; ++i) widths[i] = std::string(kHeads[i]).size();
-  std::size_t rows = 0;
-  const auto measure = [&](const std::vector<std::string>& row) {
-    ++rows;
-    for (std::size_t i = 0; i < kTableColumns; ++i) widths[i] = std::max(widths[i], row[i].size());
-  };
-  if (exists && (!system.FileExists(path) || !ForEachRow(system, path, measure))) {
-    errors << "cannot read the update history " << PrintableText(path) << "\n";
-    return 2;
-  }
-  if (rows == 0) {
-    out << "No update recorded" << (path.empty() ? "" : " in " + PrintableText(path)) << ".\n";
-    return 0;
-  }
-  const auto print = [&](const std::vector<std::string>& row) {
-    std::string line;
-    for (std::size_t i = 0; i < kTableColumns; ++i) {
-      line += row[i];
-      // A line added since the widths were measured may be wider.
-      if (i + 1 < kTableColumns)
-        line += std::string(std::max(widths[i], row[i].size()) - row[i].size() + 2, ' ');
-    }
-    // Columns an older file does not have are left blank, not padded.
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    out << line << "\n";
-  };
-  print(std::vector<std::string>(kHeads.begin(), kHeads.end()));
-  if (!ForEachRow(system, path, print)) {
-    errors << "cannot read the update history " << PrintableText(path) << "\n";
-    return 2;
-  }
-  return 0;
 }

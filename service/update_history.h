@@ -12,7 +12,9 @@
 // them as service/receipt_columns.h defines them.
 // Files written before the later columns and the head line read the same.
 
+#include <cstddef>
 #include <ctime>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -41,7 +43,8 @@ std::string UtcTimestamp(std::time_t moment);
 // "2026-12-12T14:05:09+01:00": the moment in local time, with its offset.
 std::string LocalTimestamp(std::time_t moment);
 
-// Prints the history as a table with a head line, reading the file as it
-// goes; a missing file is an empty history. Returns the exit status: 0, or
-// 2 when it cannot be read (something that is not a file is in its place).
-int PrintHistory(platform::SystemServices& system, std::ostream& out, std::ostream& errors);
+// Calls take with each row of the file at path, the head line left out,
+// every row as long as the receipt (kReceiptColumnCount) and its bytes
+// printable, reading a chunk at a time; false when the file cannot be opened.
+bool ForEachHistoryRow(platform::SystemServices& system, const std::string& path,
+                       const std::function<void(std::vector<std::string>)>& take);

@@ -244,6 +244,7 @@ std::vector<std::uint8_t> LoaderDevice::Execute() {
       if (Refuses(command_) || faults_.refused_data_address == p[0]) return {kRefusal};
       data_[p[0]] =
           faults_.misstored_data_address == p[0] ? static_cast<std::uint8_t>(~p[1]) : p[1];
+      if (faults_.stray_after_data_address == p[0]) return {kAck, kAck};
       return {kAck};
     case kWriteProgramWord: {
       ++program_words_received_;

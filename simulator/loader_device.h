@@ -86,6 +86,10 @@ struct Faults {
   // the byte stores another value than the one sent (its bits inverted).
   std::optional<std::uint8_t> refused_data_address{};
   std::optional<std::uint8_t> misstored_data_address{};
+  // A write to this data byte is stored and acknowledged, and its 132 is
+  // followed by another nobody asked for (after the stamp's last write,
+  // the end of programming then finds its replies out of step).
+  std::optional<std::uint8_t> stray_after_data_address{};
 };
 
 enum class Direction { kToDevice, kFromDevice };

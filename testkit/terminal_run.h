@@ -43,8 +43,10 @@ struct TerminalRun : SimulatedMachine {
   std::int32_t language = -1;  // --lang
   std::ostringstream out;
   std::ostringstream errors;
-  bool history = false;   // the history recorded, as the program has it
-  bool recording = true;  // false: --no-history
+  bool history = false;          // the history recorded, as the program has it
+  bool recording = true;         // false: --no-history
+  bool answer_given = false;     // --yes, --no: options.yes_no_answer says which
+  bool keep_input_open = false;  // a terminal nobody types on: the input never ends
 
   TerminalRun() { ListAdapter(); }
 
@@ -58,9 +60,10 @@ struct TerminalRun : SimulatedMachine {
     if (pipe(fds) != 0) return -1;
     const bool written =
         write(fds[1], script.data(), script.size()) == static_cast<ssize_t>(script.size());
-    close(fds[1]);
+    if (!keep_input_open) close(fds[1]);
     options.input_fd = fds[0];
     WizardDriver driver(update.port, clock, system, errors);
+    if (answer_given) driver.EndAfterAttempt();
     HistoryRecorder recorder(clock, system, errors, update.reinstall,
                              [] { return std::time_t{1796997909}; });
     recorder.SetRecording(recording);
@@ -72,6 +75,7 @@ struct TerminalRun : SimulatedMachine {
       RunProgram(backend, services, update, language, {&driver}, nullptr, &driver);
     }
     close(fds[0]);
+    if (keep_input_open) close(fds[1]);
     return written ? driver.ExitStatus() : -1;
   }
 

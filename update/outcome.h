@@ -39,6 +39,15 @@ struct VersionAfter {
   bool read = false;  // read back from the device (--verify), not only written
 };
 
+// How far the version stamp went: the device holds the new version only
+// once the stamp is written, so a failure after it began is told apart.
+enum class StampState {
+  NotSent,       // nothing of the stamp was sent
+  Partial,       // sent, not acknowledged whole, or read back otherwise than written
+  Acknowledged,  // both bytes written and acknowledged
+  ReadBack,      // acknowledged and read back as written (--verify)
+};
+
 // What the device check read in this attempt; what it did not read is empty.
 struct DeviceReading {
   std::optional<std::string> identity;  // the loader's, also one that is not the expected one
@@ -67,10 +76,16 @@ struct AttemptEnd {
   std::string port_advice{};
   // VerifyFailed: where the device differs from what was written.
   std::optional<VerifyMismatch> mismatch{};
-  // Updated: the version stamped; with --verify, as read back.
+  // The version stamped, from its acknowledgement on (also when the end of
+  // programming then failed); with --verify, as read back.
   std::optional<VersionAfter> version_after{};
   // --verify: the data bytes read back and found as written.
   std::int32_t data_bytes_verified = 0;
+  // The stamp's state as the attempt ended, and the program words of the
+  // image acknowledged so far out of all of them (0 of 0 before programming).
+  StampState stamp = StampState::NotSent;
+  std::int32_t words_written = 0;
+  std::int32_t words_total = 0;
 
   // A power-on wait that ended on a port that would not open, rather than
   // on a device that never answered.

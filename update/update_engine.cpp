@@ -16,6 +16,17 @@ std::int32_t CountRows(const ImageRow* image) {
   return rows;
 }
 
+std::int32_t CountProgramWords(const ImageRow* image, std::int32_t rows) {
+  std::int32_t words = 0;
+  for (std::int32_t index = 0; index < rows; ++index) {
+    const DecodedRow decoded =
+        DecodeRow(std::span<const char, kImageRowSize>(image[index], kImageRowSize));
+    for (std::size_t k = 0; k < decoded.write_count; ++k)
+      words += decoded.writes[k].memory == RowWrite::Memory::Program ? 1 : 0;
+  }
+  return words;
+}
+
 }  // namespace
 
 UpdateEngine::UpdateEngine(CP04& link, platform::Clock& clock, const UpdateOptions& options,
@@ -40,6 +51,9 @@ Pace UpdateEngine::BeginAttempt(std::int32_t port) {
   written_data_.fill(-1);
   verify_next_ = 0;
   data_bytes_verified_ = 0;
+  stamp_ = StampState::NotSent;
+  words_written_ = 0;
+  words_total_ = 0;
   first_refusal_.reset();
   ending_.reset();
   link_.SetPort(port);
@@ -85,6 +99,13 @@ Pace UpdateEngine::Finish(AttemptEnd end) {
   end.port_rate = link_.IsOpen() ? link_.GetSettings().BaudRate : 0;
   end.loader_state = link_.GetLoaderState();
   end.data_bytes_verified = data_bytes_verified_;
+  end.stamp = stamp_;
+  end.words_written = words_written_;
+  end.words_total = words_total_;
+  // An acknowledged stamp is on the device, whatever failed after it.
+  if (!end.version_after && (stamp_ == StampState::Acknowledged || stamp_ == StampState::ReadBack))
+    end.version_after = VersionAfter{
+        .major = kInstalledMajor, .minor = kInstalledMinor, .read = stamp_ == StampState::ReadBack};
   if (end.outcome == Outcome::PowerOnTimeout && plan_.port_advice) {
     // A port that opened may still be read by another program: the system is asked then too.
     end.port_advice = plan_.port_advice(port_, end.AdviceError());
@@ -157,6 +178,7 @@ UpdateEngine::Verdict UpdateEngine::ReadVariant() {
   image_ = plan_.image_for_variant ? plan_.image_for_variant(variant) : ImageForVariant(variant);
   if (image_ == nullptr) return AttemptEnd{.outcome = Outcome::WrongVariant};
   row_count_ = CountRows(image_);
+  words_total_ = CountProgramWords(image_, row_count_);
   return std::nullopt;
 }
 
@@ -287,6 +309,7 @@ UpdateEngine::Verdict UpdateEngine::ProgramRow(std::int32_t index) {
                                   : link_.WriteDataByte(static_cast<std::int32_t>(write.address),
                                                         static_cast<std::int32_t>(write.value));
     if (code != kLinkOk) return LinkFailure();
+    if (write.memory == RowWrite::Memory::Program) ++words_written_;
     if (write.memory == RowWrite::Memory::Data && write.address < written_data_.size())
       written_data_[write.address] = static_cast<std::int16_t>(write.value & 0xFF);
   }
@@ -313,27 +336,42 @@ Pace UpdateEngine::ProgrammingStep() {
 // The end of programming.
 
 AttemptEnd UpdateEngine::Stamp() {
+  // From the first byte sent, a failure may leave one of the two written.
+  stamp_ = StampState::Partial;
   if (link_.WriteVersion(kInstalledMajor, kInstalledMinor) != kLinkOk) return LinkFailure();
-  VersionAfter after{.major = kInstalledMajor, .minor = kInstalledMinor};
+  stamp_ = StampState::Acknowledged;
   if (options_.verify) {
-    unsigned major = 0;
-    unsigned minor = 0;
-    if (link_.ReadVersion(major, minor) != kLinkOk) return LinkFailure();
-    // The minor is written first: a difference there is the first one.
-    const auto differs = [](std::int32_t address, std::int32_t expected, unsigned read) {
-      return AttemptEnd{
-          .outcome = Outcome::VerifyFailed,
-          .mismatch = VerifyMismatch{
-              .address = address, .expected = expected, .read = static_cast<std::int32_t>(read)}};
-    };
-    if (minor != kInstalledMinor)
-      return differs(loader::kVersionMinorAddress, kInstalledMinor, minor);
-    if (major != kInstalledMajor)
-      return differs(loader::kVersionMajorAddress, kInstalledMajor, major);
-    after = VersionAfter{.major = major, .minor = minor, .read = true};
+    AttemptEnd read = ReadStampBack();
+    if (read.outcome != Outcome::Updated) return read;
+    stamp_ = StampState::ReadBack;
   }
   if (link_.EndProgramming() != kLinkOk) return LinkFailure();
-  return AttemptEnd{.outcome = Outcome::Updated, .version_after = after};
+  return AttemptEnd{.outcome = Outcome::Updated};
+}
+
+AttemptEnd UpdateEngine::ReadStampBack() {
+  std::int32_t minor = 0;
+  std::int32_t major = 0;
+  // In the order the documented version read takes them.
+  if (link_.ReadDataByteChecked(loader::kVersionMajorAddress, major) != kLinkOk ||
+      link_.ReadDataByteChecked(loader::kVersionMinorAddress, minor) != kLinkOk)
+    return LinkFailure();
+  // The minor is written first: a difference there is the first one.
+  const auto differs = [this, major, minor](std::int32_t address, std::int32_t expected,
+                                            std::int32_t read) {
+    stamp_ = StampState::Partial;
+    return AttemptEnd{
+        .outcome = Outcome::VerifyFailed,
+        .mismatch = VerifyMismatch{.address = address, .expected = expected, .read = read},
+        .version_after = VersionAfter{.major = static_cast<std::uint32_t>(major),
+                                      .minor = static_cast<std::uint32_t>(minor),
+                                      .read = true}};
+  };
+  if (minor != kInstalledMinor)
+    return differs(loader::kVersionMinorAddress, kInstalledMinor, minor);
+  if (major != kInstalledMajor)
+    return differs(loader::kVersionMajorAddress, kInstalledMajor, major);
+  return AttemptEnd{.outcome = Outcome::Updated};
 }
 
 // The read-back (--verify): every data byte the image wrote, in slices.
@@ -344,7 +382,7 @@ Pace UpdateEngine::VerifyStep() {
     const std::int32_t expected = written_data_[static_cast<std::size_t>(address)];
     if (expected < 0) continue;
     std::int32_t read = 0;
-    if (link_.ReadDataByte(address, read) != kLinkOk) return Finish(LinkFailure());
+    if (link_.ReadDataByteChecked(address, read) != kLinkOk) return Finish(LinkFailure());
     if (read != expected)
       return Finish(AttemptEnd{
           .outcome = Outcome::VerifyFailed,

@@ -113,8 +113,11 @@ class UpdateEngine {
   // with --verify, the read-back first (VerifyStep).
   Verdict ProgramRow(std::int32_t index);
   // The stamp, read back with --verify, then the end of programming: how
-  // the attempt ends.
+  // the attempt ends. From the stamp's acknowledgement on, the ending says
+  // 3.5 whatever fails after it.
   AttemptEnd Stamp();
+  // The stamp as --verify reads it back: checked digits, never a guess.
+  AttemptEnd ReadStampBack();
   AttemptEnd LinkFailure() const;
 
   CP04& link_;
@@ -137,6 +140,9 @@ class UpdateEngine {
   std::array<std::int16_t, 256> written_data_{};
   std::int32_t verify_next_ = 0;
   std::int32_t data_bytes_verified_ = 0;
-  Verdict first_refusal_;  // Inspect: the verdict, once everything is read
+  StampState stamp_ = StampState::NotSent;
+  std::int32_t words_written_ = 0;  // program words acknowledged
+  std::int32_t words_total_ = 0;    // of image_
+  Verdict first_refusal_;           // Inspect: the verdict, once everything is read
   std::optional<AttemptEnd> ending_;
 };

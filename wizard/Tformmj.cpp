@@ -19,6 +19,7 @@ TFormMj::TFormMj(forms::Application& application, platform::Services& services,
       LabelLigne5(this, "LabelLigne5"),
       LabelBarreProgression(this, "LabelBarreProgression"),
       ProgressBarProgrammation(this, "ProgressBarProgrammation"),
+      LabelRelecture(this, "LabelRelecture"),
       ListBoxSelectLangPort(this, "ListBoxSelectLangPort"),
       ComboBoxLangueSel(this, "ComboBoxLangueSel"),
       EditEtape(this, "EditEtape"),
@@ -115,6 +116,11 @@ void TFormMj::ApplyDesign() {
   ProgressBarProgrammation.SetMax(100);
   ProgressBarProgrammation.SetStep(1);
   ProgressBarProgrammation.SetVisible(false);
+
+  // Where the progress bar stands, which the result screen hides.
+  LabelRelecture.SetBounds(8, 320, 553, 17);
+  LabelRelecture.SetAutoSize(false);
+  LabelRelecture.SetVisible(false);
 
   ListBoxSelectLangPort.SetBounds(408, 144, 153, 121);
   ListBoxSelectLangPort.SetItemHeight(13);

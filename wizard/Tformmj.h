@@ -50,6 +50,9 @@ class TFormMj : public forms::Form, private UpdateListener {
   forms::Label LabelLigne5;
   forms::Label LabelBarreProgression;
   forms::ProgressBar ProgressBarProgrammation;
+  // --verify: under the result, what was read back; hidden on every other
+  // screen and without --verify.
+  forms::Label LabelRelecture;
   forms::ListBox ListBoxSelectLangPort;
   forms::ComboBox ComboBoxLangueSel;
   forms::Edit EditEtape;
@@ -101,6 +104,7 @@ class TFormMj : public forms::Form, private UpdateListener {
   void ShowDeviceCheckStep();
   void ShowProgrammingStep();
   void ShowResultStep();
+  void ShowReadBack();  // --verify's line under the result
 
   // Serial ports: rebuilds PortList from the port map; true when it changed.
   bool ScanSerialPorts();

@@ -1,5 +1,7 @@
 // The ten step screens. Each sets exactly its own list of properties, in
 // order, and leaves every other as the design or an earlier screen left it.
+#include "platform/words.h"
+#include "text/cp1252.h"
 #include "text/text.h"
 #include "update/firmware_images.h"
 #include "wizard/Tformmj.h"
@@ -224,6 +226,7 @@ void TFormMj::ShowPortStep() {
 
 void TFormMj::ShowLaunchStep() {
   LabelTitreEtape.SetCaption(TitleCheckAndLaunch[Language]);
+  LabelRelecture.SetVisible(false);  // another device: the last one's read-back goes
   ButtonSuivant.SetCaption(ButtonConnect[Language]);
   ButtonPrecedant.SetCaption(ButtonPrevious[Language]);
   ButtonQuitter.SetCaption(ButtonQuit[Language]);
@@ -330,4 +333,20 @@ void TFormMj::ShowResultStep() {
   LabelLigne5.SetVisible(false);
   ShowStepCounter();
   ListBoxSelectLangPort.SetVisible(false);
+  ShowReadBack();
+}
+
+void TFormMj::ShowReadBack() {
+  static constexpr platform::WordPair kReadBack = {
+      "Relecture : %s octets de données et la version %s relus, conformes à ce qui a été écrit.",
+      "Read back: %s data bytes and version %s, as written."};
+  const std::optional<AttemptEnd>& end = engine_.Ending();
+  const bool read_back = options_.verify && end && end->stamp == StampState::ReadBack;
+  if (read_back) {
+    LabelRelecture.SetCaption(text::Utf8ToCp1252(
+        platform::Fill(kReadBack, Language,
+                       {std::to_string(end->data_bytes_verified),
+                        std::to_string(kInstalledMajor) + "." + std::to_string(kInstalledMinor)})));
+  }
+  LabelRelecture.SetVisible(read_back);
 }

@@ -163,9 +163,12 @@ ModalResult TerminalBackend::ShowDialog(const DialogRequest& request) {
   box.screen = ComposeDialog(request);
   const std::string text = box.screen.Text();
   Print("\n" + text);
-  if (request.buttons == MsgDlgButtons::YesNo && options_.yes_no_answer) {
+  // --yes, --no: nobody is there to press a key, for OK either.
+  if (options_.yes_no_answer) {
+    const ModalResult given =
+        request.buttons == MsgDlgButtons::YesNo ? *options_.yes_no_answer : ModalResult::Ok;
     for (const OfferedButton& offered : box.screen.buttons) {
-      if (offered.result == *options_.yes_no_answer) Press(box, offered);
+      if (offered.result == given) Press(box, offered);
     }
   }
   if (!box.answer) Loop(box, [&box] { return box.answer.has_value(); });

@@ -47,7 +47,8 @@ struct TerminalOptions {
   bool key_input = false;    // single keys (a terminal in raw mode), else lines
   bool live_output = false;  // a terminal: progress redrawn in place, bold and italic shown
   int width = 78;            // for centred texts
-  // The answer to every Yes/No box, given without asking.
+  // The answer to every Yes/No box, given without asking; with one, OK
+  // boxes are closed as well.
   std::optional<ModalResult> yes_no_answer;
 };
 

@@ -3,7 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "update/exit_status.h"
+#include "update/outcome_table.h"
 
 namespace {
 
@@ -178,21 +188,73 @@ TEST(CommandLineTest, VersionAndListPortsAreFlags) {
 }
 
 // Every option, the environment, where the history is and every exit status.
-TEST(CommandLineTest, HelpIsWhole) {
-  for (const bool terminal : {true, false}) {
-    const std::string usage = Usage(terminal);
-    for (const char* option :
-         {"--lang", "--port", "--yes", "--no", "--fast", "--baud", "--reinstall", "--verify",
-          "--trace", "--info", "--history", "--no-history", "--help", "KST90_NO_HISTORY", "kst90",
-          "history.csv"}) {
-      EXPECT_NE(usage.find(option), std::string::npos) << option;
-    }
-    for (const char* status :
-         {"\n   0  ", "\n   1  ", "\n   2  ", "\n   3  ", "\n   4  ", "\n   5  ", "\n  10  ",
-          "\n  11  ", "\n  12  ", "\n  13  ", "\n  14  "}) {
-      EXPECT_NE(usage.find(status), std::string::npos) << status;
+// Every name of set, where it ends: the option or variable alone.
+std::set<std::string> Names(const std::string& text, const std::regex& pattern) {
+  std::set<std::string> names;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), pattern);
+       it != std::sregex_iterator(); ++it)
+    names.insert((*it)[1]);
+  return names;
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream file(path);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// The help's part from heading to the next empty line.
+std::string Section(const std::string& usage, const std::string& heading) {
+  const std::size_t start = usage.find(heading);
+  return start == std::string::npos ? std::string()
+                                    : usage.substr(start, usage.find("\n\n", start) - start);
+}
+
+// --help, docs/command-line.md and the parser name the same options, exit
+// statuses and environment variables; the variables are those the sources read.
+TEST(CommandLineTest, HelpDocsAndParserNameTheSameSet) {
+  const std::string docs = ReadFile(std::filesystem::path(KST_SOURCE_DIR) / "docs/command-line.md");
+  ASSERT_FALSE(docs.empty());
+  const std::regex option(R"((--[a-z][a-z-]*|-h\b))");
+  std::set<std::string> accepted;
+  for (const std::string& name : AcceptedOptions(true)) accepted.insert(name);
+  EXPECT_EQ(Names(Usage(true), option), accepted);
+  // The docs name each option where a code span starts with it.
+  EXPECT_EQ(Names(docs, std::regex(R"(`(--[a-z][a-z-]*|-h)\b)")), accepted);
+  for (const std::string& name : Names(Usage(false), option)) {
+    const auto windows = AcceptedOptions(false);
+    EXPECT_NE(std::find(windows.begin(), windows.end(), name), windows.end()) << name;
+  }
+
+  // The run's own statuses, then every outcome's.
+  std::set<std::string> statuses{std::to_string(kExitShown), std::to_string(kExitQuit),
+                                 std::to_string(kExitStartUpError),
+                                 std::to_string(kExitNotRecorded)};
+  for (const OutcomeRow& row : OutcomeTable()) statuses.insert(std::to_string(row.exit_status));
+  EXPECT_EQ(Names(Section(Usage(true), "Exit status:"), std::regex(R"(\n +(\d+)  )")), statuses);
+  EXPECT_EQ(Names(docs, std::regex(R"(\n\| (\d+) \|)")), statuses);
+
+  const std::regex variable(
+      R"(\b(KST90_[A-Z_]+|XDG_[A-Z_]+|WINEPREFIX|HOME|DISPLAY|WAYLAND_DISPLAY|TERM)\b)");
+  const std::set<std::string> in_help = Names(Section(Usage(true), "Environment:"), variable);
+  const std::size_t environment = docs.find("## Environment");
+  ASSERT_NE(environment, std::string::npos);
+  EXPECT_EQ(Names(docs.substr(environment), std::regex(R"(\n\| `([A-Z0-9_]+)`)")),
+            (std::set<std::string>{"KST90_NO_HISTORY", "XDG_DATA_HOME", "KST90_COM_DIR",
+                                   "XDG_RUNTIME_DIR", "KST90_WINDOWS_DIR", "WINEPREFIX", "HOME",
+                                   "DISPLAY", "TERM"}));
+  EXPECT_EQ(in_help, Names(docs.substr(environment), variable));
+  std::set<std::string> read;
+  for (const char* folder : {"app", "platform", "forms", "service", "update", "link", "wizard"}) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(
+             std::filesystem::path(KST_SOURCE_DIR) / folder)) {
+      if (entry.path().extension() != ".cpp") continue;
+      read.merge(Names(ReadFile(entry.path()),
+                       std::regex(R"re((?:getenv|NonEmptyEnv)\("([A-Z_]+)"\))re")));
     }
   }
+  for (const std::string& name : read) EXPECT_TRUE(in_help.contains(name)) << name;
   EXPECT_NE(Usage(true).find("$XDG_DATA_HOME/kst90/history.csv"), std::string::npos);
   EXPECT_NE(Usage(false).find("%LOCALAPPDATA%\\kst90\\history.csv"), std::string::npos);
 }
@@ -321,8 +383,8 @@ TEST(CommandLineTest, ReceiptsOptionsGoWithTheirRunAndTakeNoPassword) {
   const CommandLine parsed = Parse(audit);
   EXPECT_TRUE(parsed.error.empty()) << parsed.error;
   EXPECT_EQ(parsed.receipts_from, "postgresql://db/receipts");
-  EXPECT_EQ(parsed.serial, "0412345678");
-  EXPECT_EQ(parsed.since, "2026-12-01");
+  EXPECT_EQ(parsed.history_serial, "0412345678");
+  EXPECT_EQ(parsed.history_since, "2026-12-01");
   const char* const station[] = {"--station", "--all-adapters", "--receipts-to",
                                  "postgresql://station@db/receipts?sslmode=verify-full", nullptr};
   EXPECT_EQ(Parse(station).receipts_to, "postgresql://station@db/receipts?sslmode=verify-full");
@@ -340,7 +402,7 @@ TEST(CommandLineTest, ReceiptsOptionsGoWithTheirRunAndTakeNoPassword) {
       {{"--receipts-init", "postgresql://db/r", "--port", "COM4", nullptr},
        "--receipts-init and --port exclude each other"},
       {{"--receipts-from", "postgresql://db/r", nullptr}, "--receipts-from goes with --history"},
-      {{"--history", "--serial", "1", nullptr}, "--serial goes with --receipts-from"},
+      {{"--serial", "1", nullptr}, "--serial goes with --history"},
       {{"--history", "--receipts-from", "postgresql://db/r", "--since=12/01/2026", nullptr},
        "--since takes a day as YYYY-MM-DD"},
       {{"--history", "--receipts-to", "postgresql://db/r", nullptr},

@@ -147,4 +147,26 @@ TEST(ReadLanguageSetting, ChoiceOnlyWhereTheFileGivesOne) {
   }
 }
 
+// The program's own key in the same file: only Kst90Verify=1; asks for the
+// read-back; the language's value, with the key absent, never does.
+TEST(ReadVerifySetting, OnlyItsOwnKeySetToOne) {
+  const struct {
+    const char* contents;  // nullptr: no file
+    bool verify;
+  } cases[] = {{nullptr, false},
+               {"Langue=1;", false},
+               {"Langue=1;Kst90Verify=1;", true},
+               {"Kst90Verify=1;Langue=0;", true},
+               {"Langue=1;Kst90Verify=0;", false},
+               {"Langue=1;Kst90Verify=yes;", false}};
+  for (const auto& c : cases) {
+    FakeSystem system;
+    if (c.contents != nullptr) system.files[kSettingsPath] = c.contents;
+    EXPECT_EQ(ReadVerifySetting(system), c.verify) << (c.contents ? c.contents : "no file");
+    if (c.contents != nullptr && std::string(c.contents).starts_with("Kst90Verify")) {
+      EXPECT_EQ(ReadLanguageChoice(system), 0);
+    }
+  }
+}
+
 }  // namespace

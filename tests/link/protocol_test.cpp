@@ -555,6 +555,22 @@ TEST_F(LinkTest, ALineErrorDuringAReplyFailsTheExchange) {
                "the line garbled a reply (parity, framing, overrun or break)");
 }
 
+// A read-back that proves what was written takes two hexadecimal digits or
+// fails; the documented read decodes whatever comes.
+TEST_F(LinkTest, ACheckedReadRefusesAReplyThatIsNotHexadecimal) {
+  Connect();
+  device->faults().garbage = true;
+  std::int32_t value = -1;
+  EXPECT_EQ(link.ReadDataByteChecked(126, value), kLinkNotHexadecimal);
+  EXPECT_EQ(value, -1);
+  EXPECT_STREQ(link.Operation().name, "ReadDataByte");
+  EXPECT_EQ(link.ReadDataByte(126, value), kLinkOk);
+  EXPECT_EQ(value, CP04::HexPairValue(0xF0, 0xF0));
+  device->faults().garbage = false;
+  EXPECT_EQ(link.ReadDataByteChecked(126, value), kLinkOk);
+  EXPECT_EQ(value, 3);
+}
+
 TEST(HexPairValueTest, DecodesDigitsWithoutChecking) {
   const struct {
     char high, low;

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "service/receipt_columns.h"
+#include "service/update_history.h"
 #include "testkit/simulated_machine.h"
 #include "update/outcome_table.h"
 
@@ -227,7 +229,7 @@ TEST(DeviceInfoTest, InFrenchEveryKindOfLine) {
        [](InfoRun& run) { run.AddDeviceOnAdapter(); },
        9,
        kExitPowerOnTimeout,
-       {"COM9: no such serial port (2)\nl'avis du système\n"
+       {"COM9 : ce port série n'existe pas (2)\nl'avis du système\n"
         "Verdict :              le port n'a pas pu être ouvert\n"}},
       {"transmission failure",
        [](InfoRun& run) { run.AddDeviceOnAdapter().faults().silent_after_bytes = 20; },
@@ -253,9 +255,56 @@ TEST(DeviceInfoTest, InFrenchEveryKindOfLine) {
     EXPECT_EQ(run.Run(false, c.port), c.status);
     const std::string text = run.out.str();
     for (const std::string& line : c.lines) EXPECT_TRUE(Contains(text, line)) << text;
-    for (const char* english : {"Switch", " left", "Model", "Variant:", "Serial number", "Firmware",
-                                "Verdict:", "wizard", "loader", "system's advice"})
+    for (const char* english :
+         {"Switch", " left", "Model", "Variant:", "Serial number", "Firmware", "Verdict:", "wizard",
+          "loader", "system's advice", "serial port", "no such"})
       EXPECT_FALSE(Contains(text, english)) << english << "\n" << text;
+  }
+}
+
+// A device whose last attempt left a partial image or a partial stamp reads
+// like any other: the history tells, and --info says so with the command
+// that mends it, in the run's language.
+TEST(DeviceInfoHintTest, ThePartialDeviceOfTheLastAttemptGetsItsMendingCommand) {
+  const struct {
+    const char* holds;
+    std::uint8_t minor;  // what the device reads now
+    std::int32_t language;
+    const char* hint;  // "" for none
+  } cases[] = {
+      {"partial-image", 4, platform::kEnglish,
+       "Last attempt (2026-12-12T10:00:00+01:00): the Satellite de la KST90 SII was left with a "
+       "partial image and will not start; to mend it: Kst90VIIMj3_5Daz --port COM4\n"},
+      {"partial-image", 5, platform::kFrench,
+       "Dernière tentative (2026-12-12T10:00:00+01:00) : le Satellite de la KST90 SII a gardé une "
+       "image partielle et ne démarrera pas ; pour le réparer : Kst90VIIMj3_5Daz --port COM4 "
+       "--reinstall\n"},
+      {"stamp-partial", 5, platform::kEnglish,
+       "version stamp may be written in part; switch it off and on, and to mend it: "
+       "Kst90VIIMj3_5Daz --port COM4 --reinstall\n"},
+      {"complete", 5, platform::kEnglish, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.holds) + ", 3." + std::to_string(c.minor));
+    InfoRun run;
+    run.language = c.language;
+    run.AddDeviceOnAdapter({.version_minor = c.minor});
+    run.system.data_directory = "/data";
+    Receipt last;
+    last[ReceiptColumn::When] = "2026-12-12T10:00:00+01:00";
+    last[ReceiptColumn::SerialNumber] = "0412345678";
+    last[ReceiptColumn::Holds] = c.holds;
+    Receipt another = last;
+    another[ReceiptColumn::SerialNumber] = "0412345679";
+    run.system.files[HistoryPath(run.system)] =
+        HistoryHead() + HistoryLine(last) + HistoryLine(another);
+    run.Run();
+    const std::string text = run.out.str();
+    if (std::string(c.hint).empty()) {
+      EXPECT_FALSE(Contains(text, "Last attempt")) << text;
+    } else {
+      EXPECT_TRUE(Contains(text, c.hint)) << text;
+    }
   }
 }
 

@@ -293,8 +293,78 @@ TEST(UpdateEngineTest, VerifyReadsBackWhatWasWrittenBeforeAndAfterTheStamp) {
     EXPECT_EQ(end.mismatch->address, *c.mismatch_at);
     EXPECT_EQ(end.mismatch->read, end.mismatch->expected ^ 0xFF);
     EXPECT_EQ(CountOf(commands, 145), 0u);
-    EXPECT_FALSE(end.version_after);
+    // A stamp read back otherwise is told as read, never as the version before.
+    const bool at_stamp = *c.mismatch_at == sim::kVersionMinorAddress;
+    EXPECT_EQ(end.stamp, at_stamp ? StampState::Partial : StampState::NotSent);
+    EXPECT_EQ(end.version_after.has_value(), at_stamp);
+    if (at_stamp) {
+      EXPECT_EQ(end.version_after->minor, 5u ^ 0xFFu);
+    }
   }
+}
+
+// Fails the attempt where the stamp stands: before it, in its middle, or
+// once it is acknowledged (the end of programming cannot go). The ending
+// says how far the stamp went, what the device holds and what to run next.
+TEST(UpdateEngineTest, AFailureAroundTheStampSaysHowFarItWent) {
+  const struct {
+    const char* label;
+    std::optional<std::uint8_t> refused_data;
+    std::optional<std::uint8_t> stray_after_data;
+    StampState stamp;
+    DeviceHolds holds;
+    bool version_after;
+    const char* next;
+  } cases[] = {
+      {"the stamp's major refused", sim::kVersionMajorAddress, std::nullopt, StampState::Partial,
+       DeviceHolds::StampPartial, false, "Kst90VIIMj3_5Daz --port COM4 --reinstall"},
+      {"a stray byte after the stamp's last write", std::nullopt, sim::kVersionMajorAddress,
+       StampState::Acknowledged, DeviceHolds::Complete, true,
+       "Kst90VIIMj3_5Daz --info --port COM4"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    EngineRun run;
+    run.device.faults().refused_data_address = c.refused_data;
+    run.device.faults().stray_after_data_address = c.stray_after_data;
+    run.Drive();
+    const AttemptEnd& end = *run.engine->Ending();
+    EXPECT_EQ(end.outcome, Outcome::LinkFailure);
+    EXPECT_EQ(end.stamp, c.stamp);
+    EXPECT_EQ(HoldsAfter(end), c.holds);
+    EXPECT_EQ(end.words_written, end.words_total);
+    EXPECT_GT(end.words_total, 0);
+    ASSERT_EQ(end.version_after.has_value(), c.version_after);
+    if (c.version_after) {
+      EXPECT_EQ(end.version_after->major, 3u);
+      EXPECT_EQ(end.version_after->minor, 5u);
+    }
+    EXPECT_EQ(NextCommand(end, EngineRun::kAdapterCom), c.next);
+  }
+}
+
+// --verify's read-back takes two hexadecimal digits or fails the attempt;
+// a reply of other bytes never passes for a value.
+TEST(UpdateEngineTest, AReadBackThatIsNotHexadecimalIsATransmissionFailure) {
+  struct JunkAtTheEndRecord final : UpdateListener {
+    explicit JunkAtTheEndRecord(sim::LoaderDevice& device) : device_(device) {}
+    void RowStarting(std::int32_t done, std::int32_t rows) override {
+      if (done + 1 == rows) device_.faults().garbage = true;
+    }
+    sim::LoaderDevice& device_;
+  };
+  EngineRun run(UpdateOptions{.verify = true});
+  JunkAtTheEndRecord junk(run.device);
+  run.engine->AddListener(junk);
+  run.Drive();
+  const AttemptEnd& end = *run.engine->Ending();
+  EXPECT_EQ(end.outcome, Outcome::LinkFailure);
+  EXPECT_EQ(end.link_result, kLinkNotHexadecimal);
+  EXPECT_STREQ(end.operation.name, "ReadDataByte");
+  EXPECT_EQ(end.stamp, StampState::NotSent);
+  EXPECT_EQ(HoldsAfter(end), DeviceHolds::PartialImage);
+  EXPECT_FALSE(end.mismatch);
+  EXPECT_EQ(end.words_written, end.words_total);
 }
 
 // A command with its arguments in one write, as a faster rate and the

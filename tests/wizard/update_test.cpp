@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <regex>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -87,6 +88,31 @@ INSTANTIATE_TEST_SUITE_P(BothImages, FullUpdateTest,
                          [](const ::testing::TestParamInfo<ImageCase>& tested) {
                            return "Variant" + std::to_string(tested.param.variant);
                          });
+
+// --verify: a line under the result says what was read back; without it,
+// and once the next device is on its way, the line is hidden.
+TEST(ReadBackLineTest, WithVerifyTheResultSaysWhatWasReadBack) {
+  for (const bool verify : {false, true}) {
+    SCOPED_TRACE(verify ? "--verify" : "without");
+    kst_test::HeadlessWizard wizard;
+    wizard.AddDeviceOnAdapter();
+    TFormMj& form = kst_test::StartAndConnect(wizard, UpdateOptions{.verify = verify});
+    ASSERT_TRUE(kst_test::RunUntilAttemptEnds(wizard, form));
+    ASSERT_EQ(form.Step, step::kResult);
+    EXPECT_EQ(form.LabelRelecture.Visible(), verify);
+    if (verify) {
+      EXPECT_TRUE(std::regex_match(
+          form.LabelRelecture.Caption(),
+          std::regex("Relecture : [1-9][0-9]* octets de donn\xE9"
+                     "es et la version 3\\.5 relus, conformes \xE0 ce qui a \xE9t\xE9 \xE9"
+                     "crit\\.")))
+          << form.LabelRelecture.Caption();
+    }
+    ASSERT_TRUE(wizard.backend.Click(form.ButtonPrecedant));
+    EXPECT_EQ(form.Step, step::kLaunch);
+    EXPECT_FALSE(form.LabelRelecture.Visible());
+  }
+}
 
 // The result screen's question answered at once, before the screen's first
 // tick: the loader has heard the end of programming, once, before the leave.

@@ -255,10 +255,9 @@ class PlainOutputTest(unittest.TestCase):
         self.assertEqual(status, 1, output)
         self.assertPlain(output)
         self.assertRegex(output, r"(?m)^\[[#.]+\]\s+\d+ %  reste \d+:\d\d$")
-        self.assertIn("La mise \u00e0 jour a \u00e9t\u00e9 interrompue pendant la programmation : "
-                      "le Satellite de la KST90 SII contient maintenant une image partielle et "
-                      "doit \u00eatre mis \u00e0 jour de nouveau : relancez la mise \u00e0 jour.",
-                      output)
+        self.assertRegex(output, "Le Satellite de la KST90 SII contient maintenant : l'image A "
+                         "jusqu'au mot \\d+ sur \\d+, sans le tampon de version : il ne "
+                         "d\u00e9marrera pas\\.\n\u00c0 faire : Kst90VIIMj3_5Daz --port COM\\d+\n")
         for words in english:
             self.assertNotIn(words, output)
 

@@ -292,14 +292,18 @@ TEST_F(RealTimeTest, ADataByteStoredOtherwiseIsAcknowledged) {
 }
 
 // SIGTERM while the rows go out: the run ends as quit, saying the device
-// now holds part of the image, and the attempt is in the history as cut short.
+// now holds part of the image and the command that mends it, and the
+// attempt is in the history as cut short.
 TEST_F(RealTimeTest, SignalWhileProgrammingSaysTheImageIsPartial) {
   auto device = StartDevice(12, {});
   auto run = StartProgram({"--port", "COM12", "--lang", "en", "--yes"});
   ASSERT_TRUE(run->WaitForOutput("]  10 %", 60s)) << run->Output();
   run->Signal(SIGTERM);
   EXPECT_EQ(run->Wait(20s), kExitQuit) << run->Output();
-  EXPECT_NE(run->Output().find("now holds a partial image and must be updated again"),
+  EXPECT_NE(run->Output().find("now holds: image A up to word "), std::string::npos)
+      << run->Output();
+  EXPECT_NE(run->Output().find("without the version stamp: it will not start.\n"
+                               "Next: Kst90VIIMj3_5Daz --port COM12\n"),
             std::string::npos)
       << run->Output();
   StopAndDump(*device, 12);

@@ -80,9 +80,11 @@ TEST(FrenchWordsTest, ErrorsInFrenchWhileTheHistoryStaysEnglish) {
   ASSERT_NE(held.serial.CreateFileA("\\\\.\\COM4"), platform::kInvalidHandle);
   held.update.port = 4;
   EXPECT_EQ(held.Run(""), kExitPowerOnTimeout) << held.Output();
-  // The link's own words stay as they are.
+  // The link's words too, then what the device holds and what to do.
   EXPECT_EQ(held.errors.str(),
-            "Connect: access denied: the port is in use or not permitted (5)\nl'avis du système\n");
+            "Connect : accès refusé : le port est occupé ou non autorisé (5)\nl'avis du système\n"
+            "Le Satellite de la KST90 SII contient maintenant : rien de changé.\n"
+            "À faire : libérez le port (voir plus haut), puis Kst90VIIMj3_5Daz --port COM4\n");
   EXPECT_EQ(held.system.advised_errors, (std::vector<std::uint32_t>{5, 5}));
   std::string history;
   for (const auto& [path, text] : held.system.files) history += text;

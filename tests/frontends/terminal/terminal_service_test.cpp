@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "service/receipt_columns.h"
 #include "service/update_history.h"
 #include "testkit/terminal_run.h"
 #include "update/outcome_table.h"
@@ -50,12 +51,13 @@ TEST_P(HistoryRunTest, EachAttemptLeavesOneLineWithWhatWasRead) {
   run.AddDevice(c.config).faults() = c.faults;
   run.update.port = 4;
   run.options.yes_no_answer = forms::ModalResult::No;
+  run.language = 1;  // English: the failure line reads as the history has it
   const int status = run.Run("");
 
   const auto rows = HistoryRows(run);
   ASSERT_EQ(rows.size(), 1U) << run.system.files[HistoryPath(run.system)];
   const auto& row = rows[0];
-  ASSERT_EQ(row.size(), 19U);
+  ASSERT_EQ(row.size(), kReceiptColumnCount);
   EXPECT_EQ(row[0], LocalTimestamp(1796997909));
   EXPECT_EQ(row[1], "COM4");
   EXPECT_EQ(std::vector<std::string>(row.begin() + 2, row.begin() + 6), c.read);
@@ -76,14 +78,26 @@ TEST_P(HistoryRunTest, EachAttemptLeavesOneLineWithWhatWasRead) {
         << row[utc];
   }
   EXPECT_EQ(row[18], std::to_string(status));
+  // How far the stamp went, and what the device holds after.
+  const bool updated = std::string(c.outcome) == "updated";
+  EXPECT_EQ(row[static_cast<std::size_t>(ReceiptColumn::Stamp)],
+            updated ? "acknowledged" : "not-sent");
+  EXPECT_EQ(row[static_cast<std::size_t>(ReceiptColumn::Holds)],
+            updated ? "complete"
+            : std::string(c.outcome).starts_with("transmission failure: WriteProgramWord")
+                ? "partial-image"
+                : "untouched");
 
+  // Last, what the device holds and what to run next.
   const std::string errors = run.errors.str();
+  EXPECT_EQ(Count(errors, "now holds: "), 1) << errors;
+  EXPECT_EQ(Count(errors, "\nNext: "), 1) << errors;
   if (c.failure_line.empty()) {
-    EXPECT_TRUE(errors.empty()) << errors;
+    EXPECT_EQ(Count(errors, "\n"), 2) << errors;
   } else {
     EXPECT_EQ(errors.rfind(c.failure_line, 0), 0U) << errors;
-    EXPECT_EQ(Count(errors, "\n"), 1) << errors;
-    EXPECT_EQ("transmission failure: " + errors.substr(0, errors.size() - 1), row[6]);
+    EXPECT_EQ(Count(errors, "\n"), 3) << errors;
+    EXPECT_EQ("transmission failure: " + errors.substr(0, errors.find('\n')), row[6]);
   }
 }
 
@@ -194,9 +208,11 @@ TEST(HistoryRunTest, PortThatWillNotOpenIsNamedAtOnce) {
     bool held;  // else COM4 is listed but has no device behind it
     const char* line;
     std::uint32_t error;
-  } cases[] = {
-      {"held", true, "Connect: access denied: the port is in use or not permitted (5)\n", 5},
-      {"gone", false, "Connect: no such serial port (2)\n", 2}};
+    const char* next;
+  } cases[] = {{"held", true, "Connect: access denied: the port is in use or not permitted (5)\n",
+                5, "Next: free the port (see above), then Kst90VIIMj3_5Daz --port COM4\n"},
+               {"gone", false, "Connect: no such serial port (2)\n", 2,
+                "Next: plug the adapter in (see above), then Kst90VIIMj3_5Daz --port COM4\n"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     TerminalRun run;
@@ -211,7 +227,10 @@ TEST(HistoryRunTest, PortThatWillNotOpenIsNamedAtOnce) {
     run.update.port = 4;
     const std::uint32_t start = run.clock.Now();
     EXPECT_EQ(run.Run(""), kExitPowerOnTimeout) << run.Output();
-    EXPECT_EQ(run.errors.str(), std::string(c.line) + "the system's advice\nand how to mend it\n");
+    EXPECT_EQ(run.errors.str(), std::string(c.line) +
+                                    "the system's advice\nand how to mend it\n"
+                                    "The Satellite de la KST90 SII now holds: nothing changed.\n" +
+                                    c.next);
     EXPECT_EQ(run.system.advised_errors, std::vector<std::uint32_t>{c.error});
     // One tick of the wait, not twenty.
     EXPECT_LT(run.clock.Now() - start, 10000u) << run.Output();

@@ -60,8 +60,11 @@ TEST_P(OutcomeTest, ExitStatusSaysHowTheUpdateEnded) {
                 output.find("[Information]\n" + box) != std::string::npos)
         << output;
   }
-  // Only a transmission failure has more to say than its box: the operation, once.
-  EXPECT_EQ(Count(run.errors.str(), "\n"), c.status == kExitTransmissionFailure ? 1 : 0)
+  // Every ending says what the device holds and what to do next; only a
+  // transmission failure has more to say than its box: the operation, once.
+  EXPECT_EQ(Count(run.errors.str(), "\n"), c.status == kExitTransmissionFailure ? 3 : 2)
+      << run.errors.str();
+  EXPECT_EQ(Count(run.errors.str(), c.language == 1 ? "now holds: " : "contient maintenant : "), 1)
       << run.errors.str();
 }
 
