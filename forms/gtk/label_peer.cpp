@@ -8,7 +8,7 @@ namespace forms::gtk {
 LabelPeer::LabelPeer(FormPeer& form, Label& label)
     : ControlPeer(form, label, gtk_layout_new(nullptr, nullptr)),
       label_model_(label),
-      label_(gtk_label_new(nullptr)) {
+      label_(spoken_.Drawn()) {
   gtk_layout_put(GTK_LAYOUT(Outer()), label_, 0, 0);
   gtk_widget_show(label_);
   gtk_widget_add_events(Outer(), GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK);
@@ -20,7 +20,7 @@ LabelPeer::LabelPeer(FormPeer& form, Label& label)
 void LabelPeer::Update(Property property) {
   switch (property) {
     case Property::Caption:
-      gtk_label_set_text(Widget(), text::Cp1252ToUtf8(label_model_.Caption()).c_str());
+      spoken_.SetText(text::Cp1252ToUtf8(label_model_.Caption()).c_str());
       Arrange();
       break;
     case Property::Font:

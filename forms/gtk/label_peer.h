@@ -2,11 +2,13 @@
 // A label: a GtkLabel inside a clipping box of the control's size, so that
 // a fixed-size label cuts its text off at its edges rather than growing,
 // and centred or right-aligned text stays where it would be drawn. An
-// auto-sized label's box takes the size of its text.
+// auto-sized label's box takes the size of its text. A screen reader hears
+// the text at SpokenLabel's pace.
 
 #include <gtk/gtk.h>
 
 #include "forms/gtk/control_peer.h"
+#include "forms/gtk/spoken_label.h"
 #include "forms/label.h"
 
 namespace forms::gtk {
@@ -30,7 +32,8 @@ class LabelPeer final : public ControlPeer {
   static void OnRealize(GtkWidget* box, gpointer self);
 
   Label& label_model_;
-  GtkWidget* label_;
+  SpokenLabel spoken_;
+  GtkWidget* label_;  // the drawn one, spoken_'s
 };
 
 }  // namespace forms::gtk

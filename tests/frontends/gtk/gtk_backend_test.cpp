@@ -314,6 +314,39 @@ TEST_F(GtkBackendTest, WidgetsShowTheirComponentsAtTheirPlaces) {
   EXPECT_EQ(Mismatches(f), "");
 }
 
+TEST_F(GtkBackendTest, ALabelRewrittenWithoutRestIsHeardOnceItRests) {
+  ProbeForm& f = *form_;
+  GtkLabel* drawn = dynamic_cast<forms::gtk::LabelPeer&>(*f.Text.Peer()).Widget();
+  AtkObject* reader = gtk_widget_get_accessible(GTK_WIDGET(drawn));
+  int told = 0;  // the texts a screen reader is told of
+  const auto count = +[](AtkObject*, gint, gint, gpointer n) { ++*static_cast<int*>(n); };
+  const gulong handler = g_signal_connect(reader, "text-changed::insert", G_CALLBACK(count), &told);
+  const auto rest = [this] {
+    const gint64 rested = g_get_monotonic_time() + 300 * 1000;
+    Pump(*backend_, [rested] { return g_get_monotonic_time() > rested; });
+  };
+  rest();
+  // A label at rest is told at once.
+  f.Text.SetCaption("Update progression : 0.0 %");
+  EXPECT_EQ(told, 1);
+  // Rewritten at every row: drawn each time, told once the rows stop.
+  for (int row = 1; row <= 5; ++row) {
+    f.Text.SetCaption("Update progression : " + std::to_string(row) + ".0 %");
+    EXPECT_EQ(std::string(gtk_label_get_text(drawn)), f.Text.Caption());
+  }
+  EXPECT_EQ(told, 1);
+  rest();
+  EXPECT_EQ(told, 2);
+  gchar* heard = atk_text_get_text(ATK_TEXT(reader), 0, -1);
+  EXPECT_STREQ(heard, "Update progression : 5.0 %");
+  g_free(heard);
+  // The accessible reads the drawn label: showing where it is drawn.
+  AtkStateSet* states = atk_object_ref_state_set(reader);
+  EXPECT_TRUE(atk_state_set_contains_state(states, ATK_STATE_SHOWING));
+  g_object_unref(states);
+  g_signal_handler_disconnect(reader, handler);
+}
+
 TEST_F(GtkBackendTest, TextWidthIsTheWidthOfTheTextTheLabelDraws) {
   ProbeForm& f = *form_;
   const std::string prompt = "Selectionnez la langue de votre choix parmi la liste :";
