@@ -241,9 +241,9 @@ TEST(CommandLineTest, HelpDocsAndParserNameTheSameSet) {
   const std::size_t environment = docs.find("## Environment");
   ASSERT_NE(environment, std::string::npos);
   EXPECT_EQ(Names(docs.substr(environment), std::regex(R"(\n\| `([A-Z0-9_]+)`)")),
-            (std::set<std::string>{"KST90_NO_HISTORY", "XDG_DATA_HOME", "KST90_COM_DIR",
-                                   "XDG_RUNTIME_DIR", "KST90_WINDOWS_DIR", "WINEPREFIX", "HOME",
-                                   "DISPLAY", "TERM"}));
+            (std::set<std::string>{"KST90_NO_HISTORY", "KST90_RECEIPTS_TO", "XDG_DATA_HOME",
+                                   "KST90_COM_DIR", "XDG_RUNTIME_DIR", "KST90_WINDOWS_DIR",
+                                   "WINEPREFIX", "HOME", "DISPLAY", "TERM"}));
   EXPECT_EQ(in_help, Names(docs.substr(environment), variable));
   std::set<std::string> read;
   for (const char* folder : {"app", "platform", "forms", "service", "update", "link", "wizard"}) {

@@ -121,12 +121,14 @@ TEST(ProgramEntryTest, ATraceHasAHeadAndAnEndLine) {
     std::ifstream in(path);
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
-    ASSERT_GE(lines.size(), 3U);
-    EXPECT_EQ(lines.front().rfind(std::string("# Kst90VIIMj3_5Daz ") + KST_EXPECTED_VERSION, 0), 0U)
-        << lines.front();
-    EXPECT_NE(lines.front().find(" --port COM4 --trace "), std::string::npos) << lines.front();
+    ASSERT_GE(lines.size(), 4U);
+    EXPECT_EQ(lines[0], "# kst90 trace 2");  // the format's version comes first
+    EXPECT_EQ(lines[1].rfind(std::string("# Kst90VIIMj3_5Daz ") + KST_EXPECTED_VERSION, 0), 0U)
+        << lines[1];
+    EXPECT_NE(lines[1].find(" --port COM4 --trace "), std::string::npos) << lines[1];
     EXPECT_NE(lines.back().find(" with status 0"), std::string::npos) << lines.back();
-    EXPECT_NE(lines[1].find(" Connect"), std::string::npos) << lines[1];
+    EXPECT_EQ(lines[2].rfind("rate 9600 ", 0), 0U) << lines[2];  // the rate the port opened at
+    EXPECT_NE(lines[3].find(" Connect"), std::string::npos) << lines[3];
   }
   std::remove(path.c_str());
 }

@@ -63,7 +63,7 @@ class ReceiptsShiftTest(unittest.TestCase):
     def test_the_server_stopped_mid_shift_gets_every_unit_when_back(self):
         ports = (50, 51)
         for com in ports:
-            self.device(com, ["--swap-time", "500", "--units", "3"])
+            self.device(com, ["--swap-time", "4000", "--units", "3"])
         args = [os.environ["KST_PROGRAM"], "--station", "--fast", "--json",
                 "--receipts-to", self.uri]
         for com in ports:

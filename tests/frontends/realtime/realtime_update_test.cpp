@@ -271,7 +271,7 @@ TEST_F(RealTimeTest, ATracedFailureHappensAgainOnReplay) {
     StopAndDump(*device, 14);
   }
   auto replay = StartDevice(14, {"--replay", Path("bench.trace")});
-  auto run = StartProgram({"--port", "COM14", "--no"});
+  auto run = StartProgram({"--port", "COM14", "--no", "--lang", "en"});
   EXPECT_EQ(run->Wait(kRunLimit), kExitTransmissionFailure) << run->Output();
   EXPECT_NE(run->Output().find("WriteProgramWord, row "), std::string::npos) << run->Output();
   StopAndDump(*replay, 14);
