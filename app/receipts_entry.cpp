@@ -73,9 +73,9 @@ int RunReceiptsInit(const std::string& uri, std::ostream& out, std::ostream& err
 int RunReceiptsAudit(const CommandLine& command_line, std::ostream& out, std::ostream& errors) {
   const auto session = Open(command_line.receipts_from, errors);
   if (!session) return kExitStartUpError;
-  return receipts::PrintAudit(*session,
-                              {.serial = command_line.history_serial, .since = command_line.history_since}, out,
-                              errors, kStatementTimeout);
+  return receipts::PrintAudit(
+      *session, {.serial = command_line.history_serial, .since = command_line.history_since}, out,
+      errors, kStatementTimeout);
 }
 
 std::string ReceiptsTarget(const CommandLine& command_line) {
