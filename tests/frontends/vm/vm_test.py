@@ -252,10 +252,14 @@ class VmTest(unittest.TestCase):
         qmp.wait_event("DEVICE_DELETED", 30)
         self.assertEqual(machine.status("cut", 30), TRANSMISSION_FAILURE,
                          machine.program_output("cut"))
+        # The failure, then what the device holds and what to run next.
         errors = machine.program_errors("cut").strip().splitlines()
-        self.assertEqual(len(errors), 1, errors)
+        self.assertEqual(len(errors), 3, errors)
         self.assertRegex(errors[0], r"input/output error on the port \(1117\)|"
                                     r"the adapter is not connected \(1167\)")
+        self.assertRegex(errors[1], r"now holds: image A up to word \d+ of 2420, without the "
+                                    r"version stamp")
+        self.assertEqual(errors[2], "Next: Kst90VIIMj3_5Daz --port COM33")
         self.assertEqual(machine.program_output("cut").count("Transmission failure"), 1)
         part = self.stopped(first)
         self.assertEqual(part[1][126:128], [3, 4], "version stamped after a failure")
