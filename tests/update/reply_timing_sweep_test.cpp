@@ -43,7 +43,7 @@ UpdateOptions OptionsFor(const Rate& rate) {
   return {.programming_rate = rate.programming_rate, .whole_commands = rate.programming_rate != 0};
 }
 
-constexpr sim::DeviceConfig kOlderDevice{.version_major = 2, .version_minor = 4};
+const sim::DeviceConfig kOlderDevice{.version_major = 2, .version_minor = 4};
 
 struct RunResult {
   Outcome outcome;
