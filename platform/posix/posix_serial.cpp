@@ -14,8 +14,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -136,20 +134,6 @@ std::optional<int> RequestLowLatency(int fd) {
   driver.flags |= kLowLatency;
   if (ioctl(fd, TIOCSSERIAL, &driver) != 0) return std::nullopt;
   return before;
-}
-
-// USB adapters of the FTDI kind hold received bytes up to their latency
-// timer (16 ms by default) before passing them on: set it to 1 ms where the
-// driver shows it and lets us write it. Nothing else depends on it.
-void ShortenLatencyTimer(const char* path) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  const fs::path device = fs::canonical(path, error);
-  if (error) return;
-  const fs::path timer =
-      fs::path("/sys/bus/usb-serial/devices") / device.filename() / "latency_timer";
-  std::ofstream out(timer);
-  if (out) out << "1\n";
 }
 
 // The driver's error counters, when it keeps them (ptys do not).
@@ -274,7 +258,6 @@ PortHandle PosixSerial::CreateFileA(const char* device_name) {
   CopyLineInto(*line, ModemLines(fd), port->original_dcb);
   port->dcb = port->original_dcb;
   port->driver_flags = RequestLowLatency(fd);
-  ShortenLatencyTimer(path->c_str());
   port->counters = ErrorCounters(fd);
   ports_.emplace(fd, std::move(port));
   return fd;
