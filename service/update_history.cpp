@@ -124,9 +124,17 @@ std::string UtcTimestamp(std::time_t moment) {
 }
 
 std::string LocalTimestamp(std::time_t moment) {
-  // Copied at once: both calls share one static buffer.
-  const std::tm local = *std::localtime(&moment);
-  const std::tm utc = *std::gmtime(&moment);
+  // The reentrant forms: port threads stamp their receipts at once, and
+  // std::localtime's one static buffer would be shared between them.
+  std::tm local{};
+  std::tm utc{};
+#ifdef _WIN32
+  localtime_s(&local, &moment);
+  gmtime_s(&utc, &moment);
+#else
+  localtime_r(&moment, &local);
+  gmtime_r(&moment, &utc);
+#endif
   const long offset_minutes = (SecondsOf(local) - SecondsOf(utc)) / 60;
   const long magnitude = offset_minutes < 0 ? -offset_minutes : offset_minutes;
   char text[96];
