@@ -176,9 +176,16 @@ TEST_F(SenderTest, AServerThatNeverAnswersHoldsUpOnlyTheSender) {
       "postgresql://kst90@127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/receipts";
 
   constexpr int kUnits = 50;
+  // The sender waits on the silent server for the whole loop; an append
+  // held up by it would take up to the connection's limit. The bound is half
+  // that limit, as the appends' own fsyncs take a few hundred milliseconds on
+  // a busy disk.
+  constexpr auto kConnectLimit = 3s;
   {
     ReceiptQueue queue(QueuePath(), {"server"});
-    ReceiptSender sender(queue, Api(), Settings(nowhere), tell_);
+    auto settings = Settings(nowhere);
+    settings.connect_timeout = kConnectLimit;
+    ReceiptSender sender(queue, Api(), settings, tell_);
     sender.Start();
     auto slowest = 0ms;
     for (int unit = 0; unit < kUnits; ++unit) {
@@ -189,14 +196,15 @@ TEST_F(SenderTest, AServerThatNeverAnswersHoldsUpOnlyTheSender) {
                                       std::chrono::steady_clock::now() - start));
       std::this_thread::sleep_for(10ms);
     }
-    EXPECT_LT(slowest, 200ms);
+    EXPECT_LT(slowest, kConnectLimit / 2);
     const auto start = std::chrono::steady_clock::now();
+    // The end waits for the call in progress at most, then leaves the rest.
     EXPECT_EQ(sender.Finish(300ms), static_cast<std::size_t>(kUnits));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kConnectLimit + 1s);
   }
   close(silent);
   ASSERT_EQ(told_.size(), 1U);
-  EXPECT_NE(told_[0].find("no answer from the server within 1000 ms"), std::string::npos)
+  EXPECT_NE(told_[0].find("no answer from the server within 3000 ms"), std::string::npos)
       << told_[0];
 
   // They go with the next run.
