@@ -112,7 +112,7 @@ int RunBatchFromCommandLine(const CommandLine& command_line, const EntryPoint& e
                                  : command_line.quiet          ? BatchOutput::Form::Quiet
                                  : Live(*report, command_line) ? BatchOutput::Form::Live
                                                                : BatchOutput::Form::Lines;
-  BatchOutput output(report->Stream(), form, ports);
+  BatchOutput output(report->Stream(), form, ports, RunLanguage(command_line, services.system));
   const bool record_history = !command_line.no_history && !HistoryOffInEnvironment();
   std::optional<ReceiptQueue> receipts;
   const std::string server = ReceiptsTarget(command_line);
@@ -254,7 +254,8 @@ int ProgramEntry(int argc, const char* const* argv, const EntryPoint& entry,
   if (command_line.station) {
     return RunStationFromCommandLine(command_line, entry, traced, another_serial,
                                      !command_line.no_history && !HistoryOffInEnvironment(),
-                                     command_line.front_end.plain);
+                                     command_line.front_end.plain,
+                                     RunLanguage(command_line, services.system));
   }
   if (command_line.Batch()) {
     const int status = RunBatchFromCommandLine(command_line, entry, traced, another_serial,

@@ -19,7 +19,7 @@
 
 int RunStationFromCommandLine(const CommandLine& command_line, const EntryPoint& entry,
                               platform::Services& services, const SerialFactory& another_serial,
-                              bool record_history, bool plain) {
+                              bool record_history, bool plain, std::int32_t language) {
   if (!another_serial && (command_line.ports.size() > 1 || command_line.all_adapters)) {
     entry.show_usage(std::string(kApplicationTitle) + ": one port at a time here\n", true, true);
     return kExitStartUpError;
@@ -56,7 +56,7 @@ int RunStationFromCommandLine(const CommandLine& command_line, const EntryPoint&
   // --json to a pipe: the table on standard error when that is a terminal.
   StationOutput output(
       report->Stream(), form, report->Columns(),
-      form == StationOutput::Form::Json && report->ErrorsLive() ? &std::cerr : nullptr);
+      form == StationOutput::Form::Json && report->ErrorsLive() ? &std::cerr : nullptr, language);
   // The first request takes no new device, the second cuts the units under way short.
   const auto ending = [&report] {
     const int requests = report->Interruptions();

@@ -26,6 +26,25 @@ std::string JsonOr(const std::optional<T>& value) {
   return value ? std::to_string(*value) : "null";
 }
 
+using platform::Fill;
+using platform::In;
+using platform::WordPair;
+
+constexpr WordPair kWaiting = {"en attente", "waiting"};
+constexpr WordPair kSwitchItOn = {"allumez-le", "switch it on"};
+constexpr WordPair kWaitingForPower = {"attente de la mise sous tension de l'appareil",
+                                       "waiting for the device to be switched on"};
+constexpr WordPair kChecked = {"vérifié", "checked"};
+constexpr WordPair kReading = {"numéro de série %s, variante %s, version %s, image %s",
+                               "serial number %s, variant %s, version %s, image %s"};
+constexpr WordPair kNoImage = {"aucune", "none"};
+constexpr WordPair kProgramming = {"programmation", "programming"};
+constexpr WordPair kProgrammingAt = {"programmation à %s bauds", "programming at %s baud"};
+constexpr WordPair kNotSwitched = {" (la ligne n'a pas pu passer à %s)",
+                                   " (the line could not be switched to %s)"};
+constexpr WordPair kIn = {"%s en %s s", "%s in %s s"};
+constexpr WordPair kLeft = {", %s s restantes", ", %s s left"};
+
 std::string VersionText(const DeviceReading& reading) {
   if (!reading.version_major || !reading.version_minor) return {};
   return std::to_string(*reading.version_major) + "." + std::to_string(*reading.version_minor);
@@ -33,9 +52,10 @@ std::string VersionText(const DeviceReading& reading) {
 
 }  // namespace
 
-BatchOutput::BatchOutput(std::ostream& out, Form form, const std::vector<int>& ports)
-    : out_(out), form_(form) {
-  for (const int port : ports) rows_.push_back(Row{.port = port, .state = "waiting"});
+BatchOutput::BatchOutput(std::ostream& out, Form form, const std::vector<int>& ports,
+                         std::int32_t language)
+    : out_(out), form_(form), language_(language) {
+  for (const int port : ports) rows_.push_back(Row{.port = port, .state = In(kWaiting, language)});
 }
 
 std::string BatchOutput::Port(const Row& row) const {
@@ -60,12 +80,12 @@ void BatchOutput::Show(std::size_t index, const std::string& event_line) {
 void BatchOutput::Started(std::size_t index) {
   const std::lock_guard<std::mutex> guard(lock_);
   Row& row = rows_[index];
-  row.state = "switch it on";
+  row.state = In(kSwitchItOn, language_);
   if (form_ == Form::Json)
     out_ << "{\"schema\":" << kJsonSchema
          << ",\"event\":\"start\",\"port\":" << JsonString(Port(row)) << "}\n"
          << std::flush;
-  Show(index, "waiting for the device to be switched on");
+  Show(index, In(kWaitingForPower, language_));
 }
 
 void BatchOutput::PowerOnWait(std::size_t index, double seconds_left) {
@@ -79,7 +99,7 @@ void BatchOutput::DeviceAccepted(std::size_t index, const DeviceReading& reading
   const std::lock_guard<std::mutex> guard(lock_);
   Row& row = rows_[index];
   row.serial = SerialNumberText(reading.serial_number);
-  row.state = "checked";
+  row.state = In(kChecked, language_);
   row.seconds_left = -1;
   const char* image = reading.variant ? ImageName(*reading.variant) : nullptr;
   if (form_ == Form::Json) {
@@ -90,15 +110,15 @@ void BatchOutput::DeviceAccepted(std::size_t index, const DeviceReading& reading
          << ",\"image\":" << JsonString(image != nullptr ? image : "") << "}\n"
          << std::flush;
   }
-  Show(index, "serial number " + row.serial + ", variant " + JsonOr(reading.variant) +
-                  ", version " + VersionText(reading) + ", image " +
-                  (image != nullptr ? image : "none"));
+  Show(index, Fill(kReading, language_,
+                   {row.serial, JsonOr(reading.variant), VersionText(reading),
+                    image != nullptr ? image : In(kNoImage, language_)}));
 }
 
 void BatchOutput::ProgrammingStarted(std::size_t index, const ProgrammingStart& start) {
   const std::lock_guard<std::mutex> guard(lock_);
   Row& row = rows_[index];
-  row.state = "programming";
+  row.state = In(kProgramming, language_);
   row.percent = 0;
   if (form_ == Form::Json) {
     out_ << "{\"schema\":" << kJsonSchema
@@ -106,9 +126,9 @@ void BatchOutput::ProgrammingStarted(std::size_t index, const ProgrammingStart& 
          << ",\"rate\":" << start.line_rate << "}\n"
          << std::flush;
   }
-  std::string line = "programming at " + std::to_string(start.line_rate) + " baud";
+  std::string line = Fill(kProgrammingAt, language_, {std::to_string(start.line_rate)});
   if (start.asked_rate != 0 && start.line_rate != static_cast<std::uint32_t>(start.asked_rate))
-    line += " (the line could not be switched to " + std::to_string(start.asked_rate) + ")";
+    line += Fill(kNotSwitched, language_, {std::to_string(start.asked_rate)});
   Show(index, line);
 }
 
@@ -141,11 +161,12 @@ void BatchOutput::Ended(std::size_t index, const AttemptEnd& end, double seconds
   const OutcomeRow& outcome = RowOf(end.outcome);
   const DeviceReading& device = end.device;
   if (device.serial_number) row.serial = SerialNumberText(device.serial_number);
-  row.result = AttemptWords(end);
-  row.state = outcome.words;
+  row.result = AttemptWords(end, language_);
+  row.state = WordsOf(end.outcome, language_);
   row.advice = end.port_advice;
   row.seconds = seconds;
   row.seconds_left = -1;
+  row.ending = HoldsLine(end, language_) + "\n" + NextLine(end, row.port, language_);
   if (form_ == Form::Json) {
     const std::string image = ImageNameOf(end);
     const std::string before = VersionText(device);
@@ -160,8 +181,8 @@ void BatchOutput::Ended(std::size_t index, const AttemptEnd& end, double seconds
       return text.empty() ? std::string("null") : JsonString(text);
     };
     out_ << "{\"schema\":" << kJsonSchema << ",\"event\":\"end\",\"port\":" << JsonString(Port(row))
-         << ",\"outcome\":" << JsonString(outcome.name) << ",\"words\":" << JsonString(row.result)
-         << ",\"status\":" << outcome.exit_status
+         << ",\"outcome\":" << JsonString(outcome.name)
+         << ",\"words\":" << JsonString(AttemptWords(end)) << ",\"status\":" << outcome.exit_status
          << ",\"serial\":" << (row.serial.empty() ? "null" : JsonString(row.serial))
          << ",\"variant\":" << JsonOr(device.variant)
          << ",\"version_before\":" << (before.empty() ? "null" : JsonString(before))
@@ -183,18 +204,20 @@ void BatchOutput::Ended(std::size_t index, const AttemptEnd& end, double seconds
          << ",\"receipt_schema\":" << kReceiptSchema << ",\"seconds\":" << Fixed(seconds) << "}\n"
          << std::flush;
   }
-  Show(index, row.result + " in " + Fixed(seconds) + " s");
+  Show(index, Fill(kIn, language_, {row.result, Fixed(seconds)}));
   // What stood in the way of the port, as a port alone tells it.
   if (form_ == Form::Lines) out_ << Advice(row) << std::flush;
 }
 
 std::string BatchOutput::Advice(const Row& row) const {
   std::string lines;
-  std::size_t at = 0;
-  while (at < row.advice.size()) {
-    const std::size_t end = std::min(row.advice.find('\n', at), row.advice.size());
-    lines += Port(row) + ": " + row.advice.substr(at, end - at) + "\n";
-    at = end + 1;
+  for (const std::string* text : {&row.advice, &row.ending}) {
+    std::size_t at = 0;
+    while (at < text->size()) {
+      const std::size_t end = std::min(text->find('\n', at), text->size());
+      lines += Port(row) + ": " + text->substr(at, end - at) + "\n";
+      at = end + 1;
+    }
   }
   return lines;
 }
@@ -203,12 +226,12 @@ std::string BatchOutput::LiveLine(const Row& row) const {
   char line[160];
   std::string state = row.state;
   if (!row.result.empty()) {
-    state = row.result + " in " + Fixed(row.seconds) + " s";
+    state = Fill(kIn, language_, {row.result, Fixed(row.seconds)});
   } else if (row.percent >= 0) {
     state.append(" ").append(std::to_string(row.percent)).append(" %");
   }
   if (row.result.empty() && row.seconds_left >= 0)
-    state.append(", ").append(Fixed(row.seconds_left)).append(" s left");
+    state += Fill(kLeft, language_, {Fixed(row.seconds_left)});
   std::snprintf(line, sizeof line, "%-6s %-10s  %s", Port(row).c_str(),
                 row.serial.empty() ? "-" : row.serial.c_str(), state.c_str());
   return line;

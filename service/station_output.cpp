@@ -9,11 +9,61 @@
 
 namespace {
 
-constexpr const char* kNextDevice = "connect the next device";
-constexpr const char* kNoNewDevice = "takes no new device";
-constexpr const char* kUnavailable = "port unavailable";
-constexpr const char* kRemoveDevice = "remove the device";
-constexpr const char* kNotAnswering = "device not answering";
+using platform::Fill;
+using platform::In;
+using platform::WordPair;
+
+constexpr WordPair kNextDevice = {"connectez l'appareil suivant", "connect the next device"};
+constexpr WordPair kNoNewDevice = {"ne prend plus d'appareil", "takes no new device"};
+constexpr WordPair kUnavailable = {"port indisponible", "port unavailable"};
+constexpr WordPair kRemoveDevice = {"retirez l'appareil", "remove the device"};
+constexpr WordPair kNotAnswering = {"l'appareil ne répond pas", "device not answering"};
+constexpr WordPair kChecking = {"vérification", "checking"};
+constexpr WordPair kProgramming = {"programmation", "programming"};
+constexpr WordPair kJoined = {"sur la station : %s", "on the station: %s"};
+constexpr WordPair kBack = {"le port est revenu : %s", "the port is back: %s"};
+constexpr WordPair kGone = {"l'appareil est parti : %s", "the device is gone: %s"};
+constexpr WordPair kAnswered = {"un appareil a répondu", "a device answered"};
+constexpr WordPair kPass = {"RÉUSSI", "PASS"};
+constexpr WordPair kFail = {"ÉCHEC", "FAIL"};
+constexpr WordPair kRepeat = {" (reprise, premier essai %s)", " (repeat, first attempt %s)"};
+constexpr WordPair kCounts = {"%s (%s sur ce port, %s en tout)", "%s (%s on this port, %s in all)"};
+// A station's unit is tried again on the station; a command only where the
+// station cannot help (it refuses a device that may read 3.5).
+constexpr WordPair kAgainHere = {
+    "À faire : éteignez-le et rallumez-le sur la station, qui le reprendra.",
+    "Next: switch it off and on again on the station, which takes it again."};
+constexpr WordPair kCtrlC = {"Ctrl-C termine le poste", "Ctrl-C ends the shift"};
+constexpr WordPair kCutShort = {"Fin du poste : les unités en cours sont interrompues",
+                                "The shift ends: the units under way are cut short"};
+constexpr WordPair kNoNew = {
+    "Fin du poste : plus d'appareil nouveau ; les unités en cours se terminent (Ctrl-C à "
+    "nouveau les interrompt)",
+    "The shift ends: no new device; the units under way finish (Ctrl-C again cuts them short)"};
+constexpr WordPair kOver = {"Le poste est terminé", "The shift is over"};
+constexpr WordPair kKinds = {"%s mis à jour, %s déjà à jour, %s refusés, %s en échec",
+                             "%s updated, %s already updated, %s refused, %s failed"};
+constexpr WordPair kUnits = {"%s unités : %s", "%s units: %s"};
+constexpr WordPair kOneUnit = {"%s unité : %s", "%s unit: %s"};
+constexpr WordPair kFigures = {
+    " ; %s reprises ; rendement au premier passage %s % ; moyenne %s s, la plus lente %s s ; %s "
+    "mises à jour/heure",
+    "; %s repeats; first-pass yield %s %; mean %s s, slowest %s s; %s updated/hour"};
+constexpr WordPair kOneRepeatFigures = {
+    " ; %s reprise ; rendement au premier passage %s % ; moyenne %s s, la plus lente %s s ; %s "
+    "mises à jour/heure",
+    "; %s repeat; first-pass yield %s %; mean %s s, slowest %s s; %s updated/hour"};
+constexpr WordPair kPerHour = {" ; %s mises à jour/heure", "; %s updated/hour"};
+constexpr WordPair kNotInHistory = {
+    "%s unités ne sont pas encore dans l'historique des mises à jour",
+    "%s units are not in the update history yet"};
+constexpr WordPair kOneNotInHistory = {
+    "%s unité n'est pas encore dans l'historique des mises à jour",
+    "%s unit is not in the update history yet"};
+constexpr WordPair kShiftOf = {"Poste de %s sur %s ports, code de sortie %s",
+                               "Shift of %s on %s ports, exit status %s"};
+constexpr WordPair kShiftOfOne = {"Poste de %s sur %s port, code de sortie %s",
+                                  "Shift of %s on %s port, exit status %s"};
 constexpr std::size_t kIndent = 7;  // a verdict's lines start under the port's state
 
 // Words cut to lines of at most width characters, at spaces where there
@@ -56,26 +106,34 @@ std::string PortName(int port) {
 }
 
 // "10 updated, 1 already updated, 1 refused, 0 failed".
-std::string Kinds(const UnitCount& count) {
-  return std::to_string(count.Of(UnitKind::Updated)) + " updated, " +
-         std::to_string(count.Of(UnitKind::AlreadyUpdated)) + " already updated, " +
-         std::to_string(count.Of(UnitKind::Refused)) + " refused, " +
-         std::to_string(count.Of(UnitKind::Failed)) + " failed";
+std::string Kinds(const UnitCount& count, std::int32_t language) {
+  return Fill(
+      kKinds, language,
+      {std::to_string(count.Of(UnitKind::Updated)),
+       std::to_string(count.Of(UnitKind::AlreadyUpdated)),
+       std::to_string(count.Of(UnitKind::Refused)), std::to_string(count.Of(UnitKind::Failed))});
+}
+
+// "N units: kinds", one unit said as one.
+std::string UnitsLine(const UnitCount& count, std::int32_t language) {
+  return Fill(count.units == 1 ? kOneUnit : kUnits, language,
+              {std::to_string(count.units), Kinds(count, language)});
 }
 
 }  // namespace
 
-std::string SummaryLine(const std::string& name, const UnitCount& count, double seconds) {
+std::string SummaryLine(const std::string& name, const UnitCount& count, double seconds,
+                        std::int32_t language) {
   std::string line = name;
   line.resize(std::max<std::size_t>(line.size() + 1, 7), ' ');
-  line += std::to_string(count.units) + (count.units == 1 ? " unit: " : " units: ") + Kinds(count);
-  line += "; " + std::to_string(count.repeats) + " repeat" + (count.repeats == 1 ? "" : "s") +
-          "; first-pass yield " + Fixed(count.FirstPassYield()) + " %; mean " +
-          Fixed(count.MeanSeconds()) + " s, slowest " + Fixed(count.slowest) + " s; " +
-          Fixed(count.UpdatedPerHour(seconds)) + " updated/hour";
+  line += UnitsLine(count, language);
+  line += Fill(
+      count.repeats == 1 ? kOneRepeatFigures : kFigures, language,
+      {std::to_string(count.repeats), Fixed(count.FirstPassYield()), Fixed(count.MeanSeconds()),
+       Fixed(count.slowest), Fixed(count.UpdatedPerHour(seconds))});
   std::string outcomes;
   for (const auto& [outcome, n] : count.outcomes)
-    outcomes += (outcomes.empty() ? "" : ", ") + std::string(::RowOf(outcome).name) + " " +
+    outcomes += (outcomes.empty() ? "" : ", ") + std::string(WordsOf(outcome, language)) + " " +
                 std::to_string(n);
   if (!outcomes.empty()) line += " (" + outcomes + ")";
   return line;
@@ -105,11 +163,34 @@ std::string SummaryFields(const UnitCount& count, double seconds) {
 
 }  // namespace
 
-StationOutput::StationOutput(std::ostream& out, Form form, std::size_t width, std::ostream* screen)
+StationOutput::StationOutput(std::ostream& out, Form form, std::size_t width, std::ostream* screen,
+                             std::int32_t language)
     : out_(out),
       form_(form),
       table_(form == Form::Live ? &out : screen),
-      width_(std::max<std::size_t>(width, 20)) {}
+      width_(std::max<std::size_t>(width, 20)),
+      language_(language),
+      notice_(In(kCtrlC, language)) {}
+
+std::string StationOutput::Words(State state) const {
+  switch (state) {
+    case State::NextDevice:
+      return In(kNextDevice, language_);
+    case State::NoNewDevice:
+      return In(kNoNewDevice, language_);
+    case State::Unavailable:
+      return In(kUnavailable, language_);
+    case State::RemoveDevice:
+      return In(kRemoveDevice, language_);
+    case State::NotAnswering:
+      return In(kNotAnswering, language_);
+    case State::Checking:
+      return In(kChecking, language_);
+    case State::Programming:
+      return In(kProgramming, language_);
+  }
+  return {};
+}
 
 StationOutput::~StationOutput() = default;
 
@@ -117,7 +198,7 @@ StationOutput::Row& StationOutput::RowOf(int port) {
   for (const auto& row : rows_) {
     if (row->port == port) return *row;
   }
-  rows_.push_back(std::make_unique<Row>(Row{.port = port, .state = kNextDevice}));
+  rows_.push_back(std::make_unique<Row>(Row{.port = port}));
   return *rows_.back();
 }
 
@@ -133,7 +214,7 @@ void StationOutput::Json(const std::string& object) {
 void StationOutput::PortJoined(int port) {
   const std::lock_guard<std::mutex> guard(lock_);
   Row& row = RowOf(port);
-  Line(row, "on the station: " + std::string(kNextDevice));
+  Line(row, Fill(kJoined, language_, {Words(State::NextDevice)}));
   Json("\"event\":\"port\",\"port\":\"" + PortName(port) + "\",\"state\":\"joined\"");
   if (table_ != nullptr) Redraw();
 }
@@ -141,12 +222,12 @@ void StationOutput::PortJoined(int port) {
 void StationOutput::PortUnavailable(int port, const std::string& why) {
   const std::lock_guard<std::mutex> guard(lock_);
   Row& row = RowOf(port);
-  if (row.state == kUnavailable && row.why == why) return;
-  row.state = kUnavailable;
+  if (row.state == State::Unavailable && row.why == why) return;
+  row.state = State::Unavailable;
   row.why = why;
   row.percent = -1;
   row.seconds_left = -1;
-  Line(row, std::string(kUnavailable) + ": " + why);
+  Line(row, Words(State::Unavailable) + (language_ == platform::kFrench ? " : " : ": ") + why);
   Json("\"event\":\"port\",\"port\":\"" + PortName(port) +
        "\",\"state\":\"unavailable\",\"words\":" + JsonString(why));
   if (table_ != nullptr) Redraw();
@@ -155,8 +236,8 @@ void StationOutput::PortUnavailable(int port, const std::string& why) {
 void StationOutput::PortBack(int port) {
   const std::lock_guard<std::mutex> guard(lock_);
   Row& row = RowOf(port);
-  row.state = kNextDevice;
-  Line(row, "the port is back: " + std::string(kNextDevice));
+  row.state = State::NextDevice;
+  Line(row, Fill(kBack, language_, {Words(State::NextDevice)}));
   Json("\"event\":\"port\",\"port\":\"" + PortName(port) + "\",\"state\":\"back\"");
   if (table_ != nullptr) Redraw();
 }
@@ -165,8 +246,8 @@ void StationOutput::DeviceRemoved(int port) {
   const std::lock_guard<std::mutex> guard(lock_);
   Row& row = RowOf(port);
   if (ending_) return;  // the port says it takes no new device
-  row.state = kNextDevice;
-  Line(row, "the device is gone: " + std::string(kNextDevice));
+  row.state = State::NextDevice;
+  Line(row, Fill(kGone, language_, {Words(State::NextDevice)}));
   Json("\"event\":\"port\",\"port\":\"" + PortName(port) + "\",\"state\":\"removed\"");
   if (table_ != nullptr) Redraw();
 }
@@ -174,9 +255,9 @@ void StationOutput::DeviceRemoved(int port) {
 void StationOutput::NotAnswering(int port) {
   const std::lock_guard<std::mutex> guard(lock_);
   Row& row = RowOf(port);
-  if (ending_ || row.state == kNotAnswering) return;
-  row.state = kNotAnswering;
-  Line(row, kNotAnswering);
+  if (ending_ || row.state == State::NotAnswering) return;
+  row.state = State::NotAnswering;
+  Line(row, Words(State::NotAnswering));
   Json("\"event\":\"port\",\"port\":\"" + PortName(port) + "\",\"state\":\"not-answering\"");
   if (table_ != nullptr) Redraw();
 }
@@ -184,19 +265,19 @@ void StationOutput::NotAnswering(int port) {
 void StationOutput::UnitStarted(int port) {
   const std::lock_guard<std::mutex> guard(lock_);
   Row& row = RowOf(port);
-  row.state = "checking";
+  row.state = State::Checking;
   row.serial.clear();
   row.verdict.clear();  // the last verdict stays until the next device arrives
   row.percent = -1;
   row.seconds_left = -1;
-  Line(row, "a device answered");
+  Line(row, In(kAnswered, language_));
   Json("\"event\":\"unit\",\"port\":\"" + PortName(port) +
        "\",\"unit\":" + std::to_string(row.units + 1));
   if (table_ != nullptr) Redraw();
   if (form_ != Form::Live) {
     row.unit = std::make_unique<BatchOutput>(
         out_, form_ == Form::Json ? BatchOutput::Form::Json : BatchOutput::Form::Lines,
-        std::vector<int>{port});
+        std::vector<int>{port}, language_);
   }
 }
 
@@ -211,7 +292,7 @@ void StationOutput::DeviceAccepted(int port, const DeviceReading& reading) {
 void StationOutput::ProgrammingStarted(int port, const ProgrammingStart& start) {
   const std::lock_guard<std::mutex> guard(lock_);
   Row& row = RowOf(port);
-  row.state = "programming";
+  row.state = State::Programming;
   row.percent = 0;
   if (row.unit) row.unit->ProgrammingStarted(0, start);
   if (table_ != nullptr) Redraw();
@@ -237,11 +318,19 @@ void StationOutput::UnitEnded(int port, const AttemptEnd& end, double seconds,
   ++row.units;
   if (end.device.serial_number) row.serial = SerialNumberText(end.device.serial_number);
   const bool passed = KindOf(end.outcome) == UnitKind::Updated;
-  row.verdict = std::string(passed ? "PASS " : "FAIL ") + (row.serial.empty() ? "-" : row.serial) +
-                " " + Fixed(seconds) + " s: " + AttemptWords(end);
+  row.verdict = std::string(In(passed ? kPass : kFail, language_)) + " " +
+                (row.serial.empty() ? "-" : row.serial) + " " + Fixed(seconds) +
+                " s: " + AttemptWords(end, language_);
   const std::string& repeat_of = receipt[ReceiptColumn::RepeatOf];
-  if (!repeat_of.empty()) row.verdict += " (repeat, first attempt " + repeat_of + ")";
-  row.state = ending_ ? kNoNewDevice : kRemoveDevice;
+  if (!repeat_of.empty()) row.verdict += Fill(kRepeat, language_, {repeat_of});
+  // A unit that did not pass: what its device now holds, and what to do with it.
+  if (!passed) {
+    const std::string next = NextCommand(end, port);
+    const bool station_takes_it = next == "Kst90VIIMj3_5Daz --port " + PortName(port);
+    row.verdict += " " + HoldsLine(end, language_) + " " +
+                   (station_takes_it ? In(kAgainHere, language_) : NextLine(end, port, language_));
+  }
+  row.state = ending_ ? State::NoNewDevice : State::RemoveDevice;
   row.percent = -1;
   row.seconds_left = -1;
   if (row.unit) {
@@ -249,8 +338,9 @@ void StationOutput::UnitEnded(int port, const AttemptEnd& end, double seconds,
     row.unit.reset();
   }
   Line(row, row.verdict);
-  Line(row, row.state + " (" + std::to_string(row.units) + " on this port, " +
-                std::to_string(tally.Total().units) + " in all)");
+  Line(row,
+       Fill(kCounts, language_,
+            {Words(row.state), std::to_string(row.units), std::to_string(tally.Total().units)}));
   if (table_ != nullptr) {
     // The operator swaps the unit: one bell for a pass, three for a failure.
     *table_ << (passed ? "\a" : "\a\a\a");
@@ -260,14 +350,13 @@ void StationOutput::UnitEnded(int port, const AttemptEnd& end, double seconds,
 
 void StationOutput::ShiftEnding(bool cut_short) {
   const std::lock_guard<std::mutex> guard(lock_);
-  notice_ = cut_short ? "The shift ends: the units under way are cut short"
-                      : "The shift ends: no new device; the units under way finish (Ctrl-C "
-                        "again cuts them short)";
+  notice_ = In(cut_short ? kCutShort : kNoNew, language_);
   ending_ = true;
   for (const auto& row : rows_) {
-    if (row->state == kNextDevice || row->state == kRemoveDevice || row->state == kNotAnswering) {
-      row->state = kNoNewDevice;
-      Line(*row, kNoNewDevice);
+    if (row->state == State::NextDevice || row->state == State::RemoveDevice ||
+        row->state == State::NotAnswering) {
+      row->state = State::NoNewDevice;
+      Line(*row, Words(State::NoNewDevice));
     }
   }
   if (form_ == Form::Lines) out_ << notice_ << "\n" << std::flush;
@@ -280,7 +369,7 @@ void StationOutput::Summary(const StationTally& tally, double shift_seconds,
   const std::lock_guard<std::mutex> guard(lock_);
   tally_ = tally;
   shift_seconds_ = shift_seconds;
-  notice_ = "The shift is over";
+  notice_ = In(kOver, language_);
   const int status =
       tally.ExitStatus() == 0 && unrecorded > 0 ? kExitNotRecorded : tally.ExitStatus();
   if (table_ != nullptr) Redraw();
@@ -294,7 +383,7 @@ void StationOutput::Summary(const StationTally& tally, double shift_seconds,
       Json("\"event\":\"summary\",\"port\":\"" + PortName(row->port) + "\"," +
            SummaryFields(count, seconds));
     } else {
-      out_ << SummaryLine(PortName(row->port), count, seconds) << "\n";
+      out_ << SummaryLine(PortName(row->port), count, seconds, language_) << "\n";
     }
   }
   if (form_ == Form::Json) {
@@ -302,25 +391,30 @@ void StationOutput::Summary(const StationTally& tally, double shift_seconds,
          SummaryFields(tally.Total(), shift_seconds) + ",\"not_in_history\":" +
          std::to_string(unrecorded) + ",\"status\":" + std::to_string(status));
   } else {
-    out_ << SummaryLine("total", tally.Total(), shift_seconds) << "\n";
+    out_ << SummaryLine("total", tally.Total(), shift_seconds, language_) << "\n";
     if (unrecorded > 0)
-      out_ << unrecorded << (unrecorded == 1 ? " unit is" : " units are")
-           << " not in the update history yet\n";
-    out_ << "Shift of " << Clock(shift_seconds) << " on " << rows_.size()
-         << (rows_.size() == 1 ? " port" : " ports") << ", exit status " << status << "\n"
+      out_ << Fill(unrecorded == 1 ? kOneNotInHistory : kNotInHistory, language_,
+                   {std::to_string(unrecorded)})
+           << "\n";
+    out_ << Fill(rows_.size() == 1 ? kShiftOfOne : kShiftOf, language_,
+                 {Clock(shift_seconds), std::to_string(rows_.size()), std::to_string(status)})
+         << "\n"
          << std::flush;
   }
 }
 
 std::vector<std::string> StationOutput::LiveLines(const Row& row) const {
-  std::string state = row.state;
+  std::string state = Words(row.state);
   if (row.percent >= 0) state += " " + std::to_string(row.percent) + " %";
-  if (row.seconds_left >= 0) state += ", " + Clock(row.seconds_left) + " left";
+  if (row.seconds_left >= 0)
+    state += language_ == platform::kFrench ? ", " + Clock(row.seconds_left) + " restantes"
+                                            : ", " + Clock(row.seconds_left) + " left";
   std::vector<std::string> lines;
   char line[160];
   if (width_ >= 60) {
-    std::snprintf(line, sizeof line, "%-6s %-38.38s %-10s  units %d", PortName(row.port).c_str(),
-                  state.c_str(), row.serial.empty() ? "-" : row.serial.c_str(), row.units);
+    std::snprintf(line, sizeof line, "%-6s %-38.38s %-10s  %s %d", PortName(row.port).c_str(),
+                  state.c_str(), row.serial.empty() ? "-" : row.serial.c_str(),
+                  language_ == platform::kFrench ? "unités" : "units", row.units);
   } else {
     // Compact: the port, its state and its units.
     std::snprintf(line, sizeof line, "%-6s %-*.*s %d", PortName(row.port).c_str(),
@@ -337,8 +431,8 @@ std::vector<std::string> StationOutput::LiveLines(const Row& row) const {
 
 std::string StationOutput::TotalLine() const {
   const UnitCount& total = tally_.Total();
-  return "total  " + std::to_string(total.units) + " units: " + Kinds(total) + "; " +
-         Fixed(total.UpdatedPerHour(shift_seconds_)) + " updated/hour";
+  return "total  " + UnitsLine(total, language_) +
+         Fill(kPerHour, language_, {Fixed(total.UpdatedPerHour(shift_seconds_))});
 }
 
 void StationOutput::Redraw() {

@@ -7,8 +7,11 @@
 // event and port, or a JSON object per event (--json). Each unit is told as
 // a batch of one tells its device (service/batch_output.h), so that every
 // unit gets the batch's end event and receipt fields. At the end, a summary
-// per port and in total. The ports' threads call it at once: each call
-// takes the lock, so that lines never mix.
+// per port and in total. Its words are in the run's language, a failed
+// unit's verdict with what the device holds and what to do with it; the
+// JSON events' names and values are for scripts and stay as they are. The
+// ports' threads call it at once: each call takes the lock, so that lines
+// never mix.
 
 #include <map>
 #include <memory>
@@ -17,13 +20,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/words.h"
 #include "service/batch_output.h"
 #include "service/station_tally.h"
 #include "update/outcome.h"
 
 // A summary line: name (a port, or "total"), its units by kind, repeats,
-// first-pass yield, mean and slowest time, updated units per hour over seconds.
-std::string SummaryLine(const std::string& name, const UnitCount& count, double seconds);
+// first-pass yield, mean and slowest time, updated units per hour over
+// seconds; in language.
+std::string SummaryLine(const std::string& name, const UnitCount& count, double seconds,
+                        std::int32_t language = platform::kEnglish);
 
 class StationOutput {
  public:
@@ -33,7 +39,7 @@ class StationOutput {
   // 60). screen: with Json or Lines, a terminal where the live table is
   // drawn as well (standard error while the JSON goes to a pipe); may be null.
   StationOutput(std::ostream& out, Form form, std::size_t width = 80,
-                std::ostream* screen = nullptr);
+                std::ostream* screen = nullptr, std::int32_t language = platform::kEnglish);
   ~StationOutput();
   StationOutput(const StationOutput&) = delete;
   StationOutput& operator=(const StationOutput&) = delete;
@@ -68,9 +74,18 @@ class StationOutput {
                const std::map<int, double>& port_seconds, std::size_t unrecorded = 0);
 
  private:
+  enum class State {
+    NextDevice,    // waiting for a device
+    NoNewDevice,   // the shift is ending
+    Unavailable,   // the port would not open
+    RemoveDevice,  // the unit is over and its device still answers
+    NotAnswering,  // bytes, or no device, where one should answer
+    Checking,
+    Programming,
+  };
   struct Row {
     int port = 0;
-    std::string state;
+    State state = State::NextDevice;
     std::string why{};  // what keeps the port from opening, while it does
     std::string serial{};
     int percent = -1;          // of the image sent, while programming
@@ -81,6 +96,7 @@ class StationOutput {
   };
 
   Row& RowOf(int port);
+  std::string Words(State state) const;
   void Line(const Row& row, const std::string& text);
   void Json(const std::string& object);
   void Redraw();
@@ -96,7 +112,8 @@ class StationOutput {
   StationTally tally_;                      // as the last unit left it
   double shift_seconds_ = 0;
   std::size_t width_;
+  const std::int32_t language_;
   bool ending_ = false;  // the shift was asked to end: no port takes a new device
-  std::string notice_ = "Ctrl-C ends the shift";
+  std::string notice_;
   std::size_t drawn_lines_ = 0;
 };

@@ -65,8 +65,8 @@ struct Batch {
       numbers.push_back(c.port);
     }
   }
-  int Run(BatchOutput::Form form) {
-    BatchOutput output(out, form, numbers);
+  int Run(BatchOutput::Form form, std::int32_t language = platform::kEnglish) {
+    BatchOutput output(out, form, numbers, language);
     return RunBatch(ports, {.options = {}, .record_history = true, .interrupted = {}}, system,
                     output, errors);
   }
@@ -153,12 +153,53 @@ TEST(BatchUpdateTest, PlainLinesThenASummaryPerPort) {
 }
 
 // --quiet: the summary line alone.
+// The summary's line, then what the device holds and what to do next.
 TEST(BatchUpdateTest, QuietSaysOnlyTheSummary) {
   Batch batch({Cases()[0]});
   batch.Run(BatchOutput::Form::Quiet);
   const std::string out = batch.out.str();
   EXPECT_EQ(out.rfind("COM3   0399999999  refused: serial number out of range (", 0), 0U) << out;
-  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+  EXPECT_NE(out.find("s)\nCOM3: The Satellite de la KST90 SII now holds: nothing changed.\n"
+                     "COM3: Next: nothing; this program will not change it.\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 3) << out;
+}
+
+// Words only one language has. The device's name and the loader's
+// operations are the same in both.
+const char* const kEnglishOnly[] = {"holds",   "Next",  " the ", "waiting", "serial number",
+                                    "refused", "reply", "baud ", " in "};
+const char* const kFrenchOnly[] = {"contient", "À faire", " le ",  "attente", "numéro de série",
+                                   "refusé",   "réponse", "bauds", " en "};
+
+std::string WithoutDeviceName(std::string text) {
+  const std::string name = "Satellite de la KST90 SII";
+  for (auto at = text.find(name); at != std::string::npos; at = text.find(name))
+    text.erase(at, name.size());
+  return text;
+}
+
+// Every port's lines and summary in the run's language, each ending with
+// what the device holds and what to do next.
+TEST(BatchUpdateTest, EveryLineIsInTheRunsLanguage) {
+  for (const auto form : {BatchOutput::Form::Lines, BatchOutput::Form::Live}) {
+    for (const std::int32_t language : {platform::kFrench, platform::kEnglish}) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(form)) +
+                   (language == 0 ? " French" : " English"));
+      Batch batch(Cases());
+      batch.Run(form, language);
+      const std::string out = WithoutDeviceName(batch.out.str());
+      for (const char* word : language == platform::kFrench ? kEnglishOnly : kFrenchOnly)
+        EXPECT_EQ(out.find(word), std::string::npos) << word << "\n" << out;
+      for (const int port : {3, 4, 5, 6})
+        EXPECT_NE(out.find("COM" + std::to_string(port) +
+                           (language == platform::kFrench ? ": À faire : " : ": Next: ")),
+                  std::string::npos)
+            << port << "\n"
+            << out;
+    }
+  }
 }
 
 // A port that will not open is told as alone: its cause and what stood in

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "link/Com_p04.h"
 #include "service/station_tally.h"
@@ -93,6 +94,55 @@ TEST(StationOutputTest, AfterTheFirstRequestToEndEveryWaitingPortTakesNoNewDevic
   output.UnitEnded(4, Updated(), 40, tally, 50, Receipt{});
   EXPECT_NE(out.str().find("COM4: takes no new device ("), std::string::npos) << out.str();
   EXPECT_EQ(out.str().find("connect the next device ("), std::string::npos) << out.str();
+}
+
+// A failed unit's verdict says what its device holds and what to do; the
+// station's words, counts and summary are in the run's language.
+TEST(StationOutputTest, EveryWordIsInTheRunsLanguage) {
+  const struct {
+    std::int32_t language;
+    std::vector<const char*> expected, other;
+  } cases[] = {
+      {platform::kFrench,
+       {"ÉCHEC 0412345678", "contient maintenant", "À faire : éteignez-le et rallumez-le",
+        "RÉUSSI 0412345679", "retirez l'appareil", "unités", "Fin du poste", "code de sortie"},
+       {"FAIL", "PASS", "holds", "Next", "remove", "units", "shift", "exit status", "updated"}},
+      {platform::kEnglish,
+       {"FAIL 0412345678", "now holds", "Next: switch it off and on again on the station",
+        "PASS 0412345679", "remove the device", "units", "The shift ends", "exit status"},
+       {"ÉCHEC", "RÉUSSI", "contient", "À faire", "retirez", "unités", "poste", "code de sortie"}},
+  };
+  for (const auto& c : cases) {
+    for (const auto form : {StationOutput::Form::Lines, StationOutput::Form::Live}) {
+      SCOPED_TRACE(std::to_string(c.language) + " " + std::to_string(static_cast<int>(form)));
+      std::ostringstream out;
+      {
+        StationOutput output(out, form, 200, nullptr, c.language);
+        output.PortJoined(3);
+        output.PortJoined(4);
+        StationTally tally;
+        output.UnitStarted(3);
+        tally.Add(3, Outcome::LinkFailure, 8.3);
+        output.UnitEnded(3, Failed(), 8.3, tally, 10, Receipt{});
+        output.UnitStarted(4);
+        tally.Add(4, Outcome::Updated, 41.5);
+        output.UnitEnded(4, Updated(), 41.5, tally, 60, Receipt{});
+        output.ShiftEnding(false);
+        output.Summary(tally, 61, {{3, 61.0}, {4, 61.0}});
+      }
+      // Words as read, whatever the wrapping.
+      std::istringstream read(Shown(out.str()));
+      std::string shown;
+      for (std::string word; read >> word;) shown += word + " ";
+      for (const std::string name : {"Satellite de la KST90 SII", "WriteProgramWord"})
+        for (auto at = shown.find(name); at != std::string::npos; at = shown.find(name))
+          shown.erase(at, name.size());
+      for (const char* words : c.expected)
+        EXPECT_NE(shown.find(words), std::string::npos) << words << "\n" << shown;
+      for (const char* words : c.other)
+        EXPECT_EQ(shown.find(words), std::string::npos) << words << "\n" << shown;
+    }
+  }
 }
 
 // --json to a pipe: every line there is JSON, and the table goes to the terminal.
