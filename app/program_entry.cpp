@@ -119,8 +119,9 @@ int RunBatchFromCommandLine(const CommandLine& command_line, const EntryPoint& e
   if (const std::string queue = ReceiptQueuePath(services.system);
       (record_history || !server.empty()) && !queue.empty())
     receipts.emplace(queue, QueueReaders(record_history, !server.empty()));
-  const auto sender =
-      receipts && !server.empty() ? StartSender(server, *receipts, std::cerr) : nullptr;
+  const auto sender = receipts && !server.empty()
+                          ? StartSender(command_line, server, *receipts, std::cerr)
+                          : nullptr;
   const int status =
       RunBatch(batch,
                BatchSettings{.options = command_line.update,
@@ -134,9 +135,13 @@ int RunBatchFromCommandLine(const CommandLine& command_line, const EntryPoint& e
                                  },
                              .receipts = receipts ? &*receipts : nullptr},
                services.system, output, std::cerr);
-  if (receipts && !server.empty()) FinishSender(sender.get(), *receipts, std::cerr);
-  report->Finished(status != kExitUpdated);
-  return status;
+  // Every device updated, but receipts not yet on the server: said by the
+  // status, as receipts not yet in the history are.
+  const std::size_t unsent =
+      receipts && !server.empty() ? FinishSender(sender.get(), *receipts, std::cerr) : 0;
+  const int ended = status == kExitUpdated && unsent > 0 ? kExitNotRecorded : status;
+  report->Finished(ended != kExitUpdated);
+  return ended;
 }
 
 }  // namespace
@@ -282,7 +287,7 @@ int ProgramEntry(int argc, const char* const* argv, const EntryPoint& entry,
                    [](const std::string& line) { std::cerr << (line + "\n") << std::flush; });
     history.SetQueue(&*receipts);
   }
-  const auto sender = receipts ? StartSender(server, *receipts, std::cerr) : nullptr;
+  const auto sender = receipts ? StartSender(command_line, server, *receipts, std::cerr) : nullptr;
   forms::FrontEndOptions front_end = command_line.front_end;
   if (command_line.answer != CommandLine::Answer::Ask) {
     front_end.yes_no_answer = command_line.answer == CommandLine::Answer::Yes

@@ -91,7 +91,8 @@ std::vector<std::string> QueueReaders(bool record_history, bool send) {
   return readers;
 }
 
-std::unique_ptr<receipts::ReceiptSender> StartSender(const std::string& uri, ReceiptQueue& queue,
+std::unique_ptr<receipts::ReceiptSender> StartSender(const CommandLine& command_line,
+                                                     const std::string& uri, ReceiptQueue& queue,
                                                      std::ostream& errors) {
   std::string error;
   const receipts::PqApi* api = receipts::LoadPqApi(error);
@@ -100,20 +101,25 @@ std::unique_ptr<receipts::ReceiptSender> StartSender(const std::string& uri, Rec
     return nullptr;
   }
   auto sender = std::make_unique<receipts::ReceiptSender>(
-      queue, *api, receipts::SenderSettings{.uri = uri, .station_id = StationName()},
+      queue, *api,
+      receipts::SenderSettings{
+          .uri = uri,
+          .station_id = command_line.station_id.empty() ? StationName() : command_line.station_id,
+          .operator_name = command_line.operator_name},
       // From the sender's thread: the line in one write, among the ports'.
       [&errors](const std::string& line) { errors << (line + "\n") << std::flush; });
   sender->Start();
   return sender;
 }
 
-void FinishSender(receipts::ReceiptSender* sender, const ReceiptQueue& queue,
-                  std::ostream& errors) {
+std::size_t FinishSender(receipts::ReceiptSender* sender, const ReceiptQueue& queue,
+                         std::ostream& errors) {
   const std::size_t waiting = sender != nullptr ? sender->Finish(kFinishGrace)
                                                 : queue.PendingCount(receipts::kServerReader);
-  if (waiting == 0) return;
+  if (waiting == 0) return 0;
   errors << waiting << (waiting == 1 ? " receipt is" : " receipts are")
          << " not on the receipts' server yet: kept in " << queue.Path()
          << ", sent by the next run with --receipts-to.\n"
          << std::flush;
+  return waiting;
 }

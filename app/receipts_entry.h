@@ -26,10 +26,14 @@ std::string ReceiptsTarget(const CommandLine& command_line);
 std::vector<std::string> QueueReaders(bool record_history, bool send);
 
 // The sender on `queue`, started; nullptr, with the reason on `errors`,
-// when libpq cannot be loaded (the receipts then wait in the queue).
-std::unique_ptr<receipts::ReceiptSender> StartSender(const std::string& uri, ReceiptQueue& queue,
+// when libpq cannot be loaded (the receipts then wait in the queue). The
+// receipts are stored under --station-id (else the computer's name) and
+// --operator.
+std::unique_ptr<receipts::ReceiptSender> StartSender(const CommandLine& command_line,
+                                                     const std::string& uri, ReceiptQueue& queue,
                                                      std::ostream& errors);
 
 // The run's end: what waits is sent for a few seconds more, and what still
-// waits then is told (it goes with the next run).
-void FinishSender(receipts::ReceiptSender* sender, const ReceiptQueue& queue, std::ostream& errors);
+// waits then is told (it goes with the next run). Returns how many wait.
+std::size_t FinishSender(receipts::ReceiptSender* sender, const ReceiptQueue& queue,
+                         std::ostream& errors);

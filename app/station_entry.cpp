@@ -1,6 +1,7 @@
 #include "app/station_entry.h"
 
 #include <ctime>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -82,8 +83,18 @@ int RunStationFromCommandLine(const CommandLine& command_line, const EntryPoint&
       return kExitStartUpError;
     }
   }
-  const auto sender =
-      receipts && !server.empty() ? StartSender(server, *receipts, std::cerr) : nullptr;
+  const auto sender = receipts && !server.empty()
+                          ? StartSender(command_line, server, *receipts, std::cerr)
+                          : nullptr;
+  // The screen counts what waits for the server; the summary and the status
+  // say what still waits once the sender has had its last seconds.
+  std::function<std::size_t()> receipts_waiting, finish_receipts;
+  if (receipts && !server.empty()) {
+    receipts_waiting = [&] {
+      return sender ? sender->Waiting() : receipts->PendingCount(receipts::kServerReader);
+    };
+    finish_receipts = [&] { return FinishSender(sender.get(), *receipts, std::cerr); };
+  }
   const auto adapter_serial = [&services](int port) {
     return platform::AdapterSerialOf(services.port_map, services.system, port);
   };
@@ -94,9 +105,10 @@ int RunStationFromCommandLine(const CommandLine& command_line, const EntryPoint&
                                                 .line_for = line_for,
                                                 .adapter_serial = adapter_serial,
                                                 .receipts = receipts ? &*receipts : nullptr,
-                                                .report = shift_report ? &*shift_report : nullptr},
+                                                .report = shift_report ? &*shift_report : nullptr,
+                                                .receipts_waiting = receipts_waiting,
+                                                .finish_receipts = finish_receipts},
                                 services.clock, services.system, output, std::cerr);
-  if (receipts && !server.empty()) FinishSender(sender.get(), *receipts, std::cerr);
   report->Finished(status != kExitUpdated);
   return status;
 }

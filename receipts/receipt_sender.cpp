@@ -20,9 +20,11 @@ std::string LineVersion(const std::string& line) {
 
 }  // namespace
 
-ServerReceipt ServerReceiptOf(const std::string& line, const std::string& station_id) {
+ServerReceipt ServerReceiptOf(const std::string& line, const std::string& station_id,
+                              const std::string& operator_name) {
   ServerReceipt server;
   server.station_id = station_id;
+  server.operator_name = operator_name;
   server.receipt = line;
   const std::optional<Receipt> receipt = ParseReceiptLine(line);
   if (!receipt) return server;
@@ -123,7 +125,7 @@ bool ReceiptSender::SendBatch(const std::vector<ReceiptQueue::Entry>& entries) {
   std::vector<ServerReceipt> batch;
   batch.reserve(entries.size());
   for (const auto& entry : entries)
-    batch.push_back(ServerReceiptOf(entry.line, settings_.station_id));
+    batch.push_back(ServerReceiptOf(entry.line, settings_.station_id, settings_.operator_name));
   const ServerAnswer answer = InsertReceipts(session_, batch, Limit(settings_.statement_timeout));
   if (!answer.ok()) {
     // Whatever state the connection is in, the next try starts afresh.

@@ -27,7 +27,8 @@ inline constexpr const char* kServerReader = "server";
 
 struct SenderSettings {
   std::string uri;
-  std::string station_id;  // the station the receipts are stored under
+  std::string station_id;     // the station the receipts are stored under
+  std::string operator_name;  // who ran it (--operator); may be empty
   std::size_t batch = 500;
   std::chrono::milliseconds connect_timeout{5000};
   std::chrono::milliseconds statement_timeout{15000};
@@ -37,7 +38,8 @@ struct SenderSettings {
 
 // The columns the server stores, from one line of the queue; a line that is
 // not a receipt is kept whole in `receipt`, with no other field.
-ServerReceipt ServerReceiptOf(const std::string& line, const std::string& station_id);
+ServerReceipt ServerReceiptOf(const std::string& line, const std::string& station_id,
+                              const std::string& operator_name = {});
 
 class ReceiptSender {
  public:

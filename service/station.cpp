@@ -22,7 +22,8 @@
 
 namespace {
 
-constexpr std::uint32_t kPollMs = 100;  // how soon the shift hears it is to end
+constexpr std::uint32_t kPollMs = 100;    // how soon the shift hears it is to end
+constexpr std::uint32_t kCountMs = 1000;  // how often the receipts waiting are counted
 // A device is gone once this many wake-up ticks in a row go unanswered: one
 // could be lost to a device busy leaving its loader. As many ticks of bytes
 // without the answer make a device that does not answer.
@@ -355,6 +356,7 @@ int RunStation(const StationSettings& settings, platform::Clock& clock,
 
   join_new_ports();
   std::uint32_t last_scan = clock.GetTickCount();
+  std::uint32_t last_count = last_scan - kCountMs;
   ShiftEnd shown = ShiftEnd::None;
   for (;;) {
     const ShiftEnd end = settings.ending();
@@ -363,6 +365,10 @@ int RunStation(const StationSettings& settings, platform::Clock& clock,
       output.ShiftEnding(end == ShiftEnd::CutShort);
     }
     if (end != ShiftEnd::None && serving == 0) break;
+    if (settings.receipts_waiting && clock.GetTickCount() - last_count >= kCountMs) {
+      output.ReceiptsWaiting(settings.receipts_waiting());
+      last_count = clock.GetTickCount();
+    }
     clock.Sleep(kPollMs);
     if (end == ShiftEnd::None && clock.GetTickCount() - last_scan >= settings.rescan_ms) {
       join_new_ports();
@@ -371,12 +377,14 @@ int RunStation(const StationSettings& settings, platform::Clock& clock,
   }
   for (std::thread& thread : threads) thread.join();
   const std::size_t unrecorded = writer ? writer->Finish() : 0;
+  std::optional<std::size_t> unsent;
+  if (settings.finish_receipts) unsent = settings.finish_receipts();
 
   const std::uint32_t now = clock.GetTickCount();
   std::map<int, double> port_seconds;
   for (const auto& [port, since] : joined) port_seconds[port] = (now - since) / 1000.0;
   const double shift_seconds = (now - shift.started) / 1000.0;
-  output.Summary(shift.tally, shift_seconds, port_seconds, unrecorded);
+  output.Summary(shift.tally, shift_seconds, port_seconds, unrecorded, unsent);
   if (settings.report != nullptr)
     FinishReport(settings, shift, shift_seconds, port_seconds, unrecorded);
   if (unrecorded > 0)
@@ -385,5 +393,5 @@ int RunStation(const StationSettings& settings, platform::Clock& clock,
            << ", written by the next run.\n"
            << std::flush;
   const int status = shift.tally.ExitStatus();
-  return status == 0 && unrecorded > 0 ? kExitNotRecorded : status;
+  return status == 0 && (unrecorded > 0 || unsent.value_or(0) > 0) ? kExitNotRecorded : status;
 }

@@ -55,12 +55,18 @@ struct StationSettings {
   ReceiptQueue* receipts = nullptr;
   // --report: each unit's line as it ends, the totals at the end; may be null.
   ShiftReport* report = nullptr;
+  // With a receipts' server: how many receipts wait for it, asked every
+  // second for the screen; and, once every port has stopped, the sender's
+  // end, which returns how many still wait. Both empty without a server.
+  std::function<std::size_t()> receipts_waiting{};
+  std::function<std::size_t()> finish_receipts{};
 };
 
 // Runs the shift until it is asked to end and every port has stopped, then
 // shows the summary. Returns 0 when no unit failed, otherwise the exit
 // status of the first unit that did; none failed but receipts not yet in
-// the history (kept in the queue for the next run), kExitNotRecorded. clock: the shift's, for its
-// time and the rescans; errors: where partial images and an unwritable history are told.
+// the history or on the receipts' server (kept in the queue for the next
+// run), kExitNotRecorded. clock: the shift's, for its time and the
+// rescans; errors: where partial images and an unwritable history are told.
 int RunStation(const StationSettings& settings, platform::Clock& clock,
                platform::SystemServices& system, StationOutput& output, std::ostream& errors);

@@ -60,6 +60,12 @@ constexpr WordPair kNotInHistory = {
 constexpr WordPair kOneNotInHistory = {
     "%s unité n'est pas encore dans l'historique des mises à jour",
     "%s unit is not in the update history yet"};
+constexpr WordPair kWaitingForServer = {" ; %s reçus en attente du serveur",
+                                        "; %s receipts waiting for the server"};
+constexpr WordPair kNotOnServer = {
+    "%s reçus ne sont pas encore sur le serveur des reçus : ils partiront avec la prochaine "
+    "exécution",
+    "%s receipts are not on the receipts' server yet: they go with the next run"};
 constexpr WordPair kShiftOf = {"Poste de %s sur %s ports, code de sortie %s",
                                "Shift of %s on %s ports, exit status %s"};
 constexpr WordPair kShiftOfOne = {"Poste de %s sur %s port, code de sortie %s",
@@ -348,6 +354,14 @@ void StationOutput::UnitEnded(int port, const AttemptEnd& end, double seconds,
   }
 }
 
+void StationOutput::ReceiptsWaiting(std::size_t waiting) {
+  const std::lock_guard<std::mutex> guard(lock_);
+  if (unsent_ == waiting) return;
+  unsent_ = waiting;
+  Json("\"event\":\"receipts\",\"waiting\":" + std::to_string(waiting));
+  if (table_ != nullptr) Redraw();
+}
+
 void StationOutput::ShiftEnding(bool cut_short) {
   const std::lock_guard<std::mutex> guard(lock_);
   notice_ = In(cut_short ? kCutShort : kNoNew, language_);
@@ -365,13 +379,16 @@ void StationOutput::ShiftEnding(bool cut_short) {
 }
 
 void StationOutput::Summary(const StationTally& tally, double shift_seconds,
-                            const std::map<int, double>& port_seconds, std::size_t unrecorded) {
+                            const std::map<int, double>& port_seconds, std::size_t unrecorded,
+                            std::optional<std::size_t> unsent) {
   const std::lock_guard<std::mutex> guard(lock_);
   tally_ = tally;
   shift_seconds_ = shift_seconds;
+  if (unsent) unsent_ = unsent;
   notice_ = In(kOver, language_);
-  const int status =
-      tally.ExitStatus() == 0 && unrecorded > 0 ? kExitNotRecorded : tally.ExitStatus();
+  const int status = tally.ExitStatus() == 0 && (unrecorded > 0 || unsent.value_or(0) > 0)
+                         ? kExitNotRecorded
+                         : tally.ExitStatus();
   if (table_ != nullptr) Redraw();
   const UnitCount none;
   for (const auto& row : rows_) {
@@ -388,14 +405,18 @@ void StationOutput::Summary(const StationTally& tally, double shift_seconds,
   }
   if (form_ == Form::Json) {
     Json("\"event\":\"total\",\"ports\":" + std::to_string(rows_.size()) + "," +
-         SummaryFields(tally.Total(), shift_seconds) + ",\"not_in_history\":" +
-         std::to_string(unrecorded) + ",\"status\":" + std::to_string(status));
+         SummaryFields(tally.Total(), shift_seconds) +
+         ",\"not_in_history\":" + std::to_string(unrecorded) +
+         (unsent ? ",\"not_on_server\":" + std::to_string(*unsent) : std::string()) +
+         ",\"status\":" + std::to_string(status));
   } else {
     out_ << SummaryLine("total", tally.Total(), shift_seconds, language_) << "\n";
     if (unrecorded > 0)
       out_ << Fill(unrecorded == 1 ? kOneNotInHistory : kNotInHistory, language_,
                    {std::to_string(unrecorded)})
            << "\n";
+    if (unsent.value_or(0) > 0)
+      out_ << Fill(kNotOnServer, language_, {std::to_string(*unsent)}) << "\n";
     out_ << Fill(rows_.size() == 1 ? kShiftOfOne : kShiftOf, language_,
                  {Clock(shift_seconds), std::to_string(rows_.size()), std::to_string(status)})
          << "\n"
@@ -432,7 +453,8 @@ std::vector<std::string> StationOutput::LiveLines(const Row& row) const {
 std::string StationOutput::TotalLine() const {
   const UnitCount& total = tally_.Total();
   return "total  " + UnitsLine(total, language_) +
-         Fill(kPerHour, language_, {Fixed(total.UpdatedPerHour(shift_seconds_))});
+         Fill(kPerHour, language_, {Fixed(total.UpdatedPerHour(shift_seconds_))}) +
+         (unsent_ ? Fill(kWaitingForServer, language_, {std::to_string(*unsent_)}) : std::string());
 }
 
 void StationOutput::Redraw() {

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -68,10 +69,14 @@ class StationOutput {
   // The shift was asked to end: no new device (cut_short false), or the
   // units under way cut short.
   void ShiftEnding(bool cut_short);
+  // With a receipts' server: how many receipts wait for it.
+  void ReceiptsWaiting(std::size_t waiting);
   // Once every port has stopped; port_seconds: each port's time in the
-  // shift; unrecorded: the units whose receipts are not in the history yet.
+  // shift; unrecorded: the units whose receipts are not in the history yet;
+  // unsent: those not on the receipts' server yet, when there is one.
   void Summary(const StationTally& tally, double shift_seconds,
-               const std::map<int, double>& port_seconds, std::size_t unrecorded = 0);
+               const std::map<int, double>& port_seconds, std::size_t unrecorded = 0,
+               std::optional<std::size_t> unsent = std::nullopt);
 
  private:
   enum class State {
@@ -110,6 +115,7 @@ class StationOutput {
   std::ostream* table_;                     // where the live table is drawn; null for none
   std::vector<std::unique_ptr<Row>> rows_;  // in the order the ports joined
   StationTally tally_;                      // as the last unit left it
+  std::optional<std::size_t> unsent_;       // receipts waiting for the server, when there is one
   double shift_seconds_ = 0;
   std::size_t width_;
   const std::int32_t language_;

@@ -65,6 +65,7 @@ class SenderTest : public testing::Test {
   SenderSettings Settings(std::string uri) const {
     return {.uri = std::move(uri),
             .station_id = "bench-1",
+            .operator_name = {},
             .batch = 100,
             .connect_timeout = 1s,
             .statement_timeout = 2s,
