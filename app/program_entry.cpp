@@ -52,16 +52,18 @@ bool HistoryOffInEnvironment() {
 // The language of a run without the wizard: --lang, else the settings
 // file's; English when neither gives one. A settings file that cannot be
 // read is said, and the run goes on in English.
-std::int32_t RunLanguage(const CommandLine& command_line, platform::SystemServices& system) {
+// otherwise: the language when neither gives one (the wizard starts in French).
+std::int32_t RunLanguage(const CommandLine& command_line, platform::SystemServices& system,
+                         std::int32_t otherwise = platform::kEnglish) {
   if (command_line.language == platform::kFrench || command_line.language == platform::kEnglish)
     return command_line.language;
   try {
     const std::optional<int> setting = ReadLanguageChoice(system);
-    if (setting == platform::kFrench) return platform::kFrench;
+    if (setting == platform::kFrench || setting == platform::kEnglish) return *setting;
   } catch (const platform::FileOpenError& error) {
     std::cerr << kApplicationTitle << ": " << error.what() << "\n";
   }
-  return platform::kEnglish;
+  return otherwise;
 }
 
 // Once, at the end: a trace that lost lines is no record to trust.
@@ -112,7 +114,8 @@ int RunBatchFromCommandLine(const CommandLine& command_line, const EntryPoint& e
                                  : command_line.quiet          ? BatchOutput::Form::Quiet
                                  : Live(*report, command_line) ? BatchOutput::Form::Live
                                                                : BatchOutput::Form::Lines;
-  BatchOutput output(report->Stream(), form, ports, RunLanguage(command_line, services.system));
+  const std::int32_t language = RunLanguage(command_line, services.system);
+  BatchOutput output(report->Stream(), form, ports, language);
   const bool record_history = !command_line.no_history && !HistoryOffInEnvironment();
   std::optional<ReceiptQueue> receipts;
   const std::string server = ReceiptsTarget(command_line);
@@ -120,7 +123,7 @@ int RunBatchFromCommandLine(const CommandLine& command_line, const EntryPoint& e
       (record_history || !server.empty()) && !queue.empty())
     receipts.emplace(queue, QueueReaders(record_history, !server.empty()));
   const auto sender = receipts && !server.empty()
-                          ? StartSender(command_line, server, *receipts, std::cerr)
+                          ? StartSender(command_line, server, *receipts, language, std::cerr)
                           : nullptr;
   const int status =
       RunBatch(batch,
@@ -138,7 +141,7 @@ int RunBatchFromCommandLine(const CommandLine& command_line, const EntryPoint& e
   // Every device updated, but receipts not yet on the server: said by the
   // status, as receipts not yet in the history are.
   const std::size_t unsent =
-      receipts && !server.empty() ? FinishSender(sender.get(), *receipts, std::cerr) : 0;
+      receipts && !server.empty() ? FinishSender(sender.get(), *receipts, language, std::cerr) : 0;
   const int ended = status == kExitUpdated && unsent > 0 ? kExitNotRecorded : status;
   report->Finished(ended != kExitUpdated);
   return ended;
@@ -280,6 +283,10 @@ int ProgramEntry(int argc, const char* const* argv, const EntryPoint& entry,
   std::optional<ReceiptQueue> receipts;
   std::optional<HistoryWriter> writer;
   const std::string server = ReceiptsTarget(command_line);
+  // The receipts' lines in the language the wizard starts in.
+  const std::int32_t language = server.empty()
+                                    ? platform::kFrench
+                                    : RunLanguage(command_line, services.system, platform::kFrench);
   if (const std::string queue = ReceiptQueuePath(services.system);
       !server.empty() && !queue.empty() && !command_line.no_history && !HistoryOffInEnvironment()) {
     receipts.emplace(queue, QueueReaders(true, true));
@@ -287,7 +294,8 @@ int ProgramEntry(int argc, const char* const* argv, const EntryPoint& entry,
                    [](const std::string& line) { std::cerr << (line + "\n") << std::flush; });
     history.SetQueue(&*receipts);
   }
-  const auto sender = receipts ? StartSender(command_line, server, *receipts, std::cerr) : nullptr;
+  const auto sender =
+      receipts ? StartSender(command_line, server, *receipts, language, std::cerr) : nullptr;
   forms::FrontEndOptions front_end = command_line.front_end;
   if (command_line.answer != CommandLine::Answer::Ask) {
     front_end.yes_no_answer = command_line.answer == CommandLine::Answer::Yes
@@ -304,7 +312,7 @@ int ProgramEntry(int argc, const char* const* argv, const EntryPoint& entry,
     if (const std::size_t unrecorded = writer->Finish(); unrecorded > 0)
       std::cerr << "The attempt is not in the update history yet: kept in " << receipts->Path()
                 << ", written by the next run.\n";
-    FinishSender(sender.get(), *receipts, std::cerr);
+    FinishSender(sender.get(), *receipts, language, std::cerr);
   }
   end_trace(driver.ExitStatus(), std::cerr);
   return driver.ExitStatus();

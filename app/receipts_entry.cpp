@@ -9,6 +9,7 @@
 #include <unistd.h>
 #endif
 
+#include "platform/words.h"
 #include "receipts/pq_session.h"
 #include "receipts/receipt_audit.h"
 #include "receipts/receipt_schema.h"
@@ -93,7 +94,7 @@ std::vector<std::string> QueueReaders(bool record_history, bool send) {
 
 std::unique_ptr<receipts::ReceiptSender> StartSender(const CommandLine& command_line,
                                                      const std::string& uri, ReceiptQueue& queue,
-                                                     std::ostream& errors) {
+                                                     std::int32_t language, std::ostream& errors) {
   std::string error;
   const receipts::PqApi* api = receipts::LoadPqApi(error);
   if (api == nullptr) {
@@ -105,7 +106,8 @@ std::unique_ptr<receipts::ReceiptSender> StartSender(const CommandLine& command_
       receipts::SenderSettings{
           .uri = uri,
           .station_id = command_line.station_id.empty() ? StationName() : command_line.station_id,
-          .operator_name = command_line.operator_name},
+          .operator_name = command_line.operator_name,
+          .language = language},
       // From the sender's thread: the line in one write, among the ports'.
       [&errors](const std::string& line) { errors << (line + "\n") << std::flush; });
   sender->Start();
@@ -113,13 +115,23 @@ std::unique_ptr<receipts::ReceiptSender> StartSender(const CommandLine& command_
 }
 
 std::size_t FinishSender(receipts::ReceiptSender* sender, const ReceiptQueue& queue,
-                         std::ostream& errors) {
+                         std::int32_t language, std::ostream& errors) {
   const std::size_t waiting = sender != nullptr ? sender->Finish(kFinishGrace)
                                                 : queue.PendingCount(receipts::kServerReader);
   if (waiting == 0) return 0;
-  errors << waiting << (waiting == 1 ? " receipt is" : " receipts are")
-         << " not on the receipts' server yet: kept in " << queue.Path()
-         << ", sent by the next run with --receipts-to.\n"
+  static constexpr platform::WordPair kOne = {
+      "%s reçu n'est pas encore sur le serveur des reçus : gardé dans %s, envoyé par la prochaine "
+      "exécution avec --receipts-to.",
+      "%s receipt is not on the receipts' server yet: kept in %s, sent by the next run with "
+      "--receipts-to."};
+  static constexpr platform::WordPair kMany = {
+      "%s reçus ne sont pas encore sur le serveur des reçus : gardés dans %s, envoyés par la "
+      "prochaine exécution avec --receipts-to.",
+      "%s receipts are not on the receipts' server yet: kept in %s, sent by the next run with "
+      "--receipts-to."};
+  errors << platform::Fill(waiting == 1 ? kOne : kMany, language,
+                           {std::to_string(waiting), queue.Path()})
+         << "\n"
          << std::flush;
   return waiting;
 }

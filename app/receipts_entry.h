@@ -31,9 +31,9 @@ std::vector<std::string> QueueReaders(bool record_history, bool send);
 // --operator.
 std::unique_ptr<receipts::ReceiptSender> StartSender(const CommandLine& command_line,
                                                      const std::string& uri, ReceiptQueue& queue,
-                                                     std::ostream& errors);
+                                                     std::int32_t language, std::ostream& errors);
 
 // The run's end: what waits is sent for a few seconds more, and what still
 // waits then is told (it goes with the next run). Returns how many wait.
 std::size_t FinishSender(receipts::ReceiptSender* sender, const ReceiptQueue& queue,
-                         std::ostream& errors);
+                         std::int32_t language, std::ostream& errors);

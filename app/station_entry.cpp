@@ -84,7 +84,7 @@ int RunStationFromCommandLine(const CommandLine& command_line, const EntryPoint&
     }
   }
   const auto sender = receipts && !server.empty()
-                          ? StartSender(command_line, server, *receipts, std::cerr)
+                          ? StartSender(command_line, server, *receipts, language, std::cerr)
                           : nullptr;
   // The screen counts what waits for the server; the summary and the status
   // say what still waits once the sender has had its last seconds.
@@ -93,7 +93,7 @@ int RunStationFromCommandLine(const CommandLine& command_line, const EntryPoint&
     receipts_waiting = [&] {
       return sender ? sender->Waiting() : receipts->PendingCount(receipts::kServerReader);
     };
-    finish_receipts = [&] { return FinishSender(sender.get(), *receipts, std::cerr); };
+    finish_receipts = [&] { return FinishSender(sender.get(), *receipts, language, std::cerr); };
   }
   const auto adapter_serial = [&services](int port) {
     return platform::AdapterSerialOf(services.port_map, services.system, port);

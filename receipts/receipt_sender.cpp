@@ -105,13 +105,20 @@ bool ReceiptSender::Pause(std::chrono::milliseconds pause, bool wakeable) {
 void ReceiptSender::Failed(ServerError error, const std::string& message) {
   if (failing_) return;
   failing_ = true;
+  static constexpr platform::WordPair kNoSchema = {
+      "la base n'a pas les tables des reçus (--receipts-init les crée)",
+      "the database has no receipts' tables (--receipts-init makes them)"};
+  static constexpr platform::WordPair kWaitOne = {
+      "Serveur des reçus : %s ; %s reçu attend sur le disque et partira quand il répondra",
+      "Receipts' server: %s; %s receipt waits on disk and goes when it answers"};
+  static constexpr platform::WordPair kWaitMany = {
+      "Serveur des reçus : %s ; %s reçus attendent sur le disque et partiront quand il répondra",
+      "Receipts' server: %s; %s receipts wait on disk and go when it answers"};
   const std::size_t waiting = Waiting();
-  const std::string why = error == ServerError::NoSchema
-                              ? "the database has no receipts' tables (--receipts-init makes them)"
-                              : message;
-  tell_("Receipts' server: " + why + "; " + std::to_string(waiting) +
-        (waiting == 1 ? " receipt waits on disk and goes" : " receipts wait on disk and go") +
-        " when it answers");
+  const std::string why =
+      error == ServerError::NoSchema ? platform::In(kNoSchema, settings_.language) : message;
+  tell_(platform::Fill(waiting == 1 ? kWaitOne : kWaitMany, settings_.language,
+                       {why, std::to_string(waiting)}));
 }
 
 bool ReceiptSender::SendBatch(const std::vector<ReceiptQueue::Entry>& entries) {
@@ -145,7 +152,10 @@ bool ReceiptSender::SendBatch(const std::vector<ReceiptQueue::Entry>& entries) {
   }
   if (failing_) {
     failing_ = false;
-    tell_("Receipts' server: reached again; the receipts that waited are going");
+    static constexpr platform::WordPair kBack = {
+        "Serveur des reçus : joint à nouveau ; les reçus qui attendaient partent",
+        "Receipts' server: reached again; the receipts that waited are going"};
+    tell_(platform::In(kBack, settings_.language));
   }
   return true;
 }

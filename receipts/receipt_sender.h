@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/words.h"
 #include "receipts/pq_session.h"
 #include "receipts/receipt_upload.h"
 #include "service/receipt_queue.h"
@@ -29,6 +30,8 @@ struct SenderSettings {
   std::string uri;
   std::string station_id;     // the station the receipts are stored under
   std::string operator_name;  // who ran it (--operator); may be empty
+  std::int32_t language =
+      platform::kEnglish;  // of the lines told; the server's reasons as they come
   std::size_t batch = 500;
   std::chrono::milliseconds connect_timeout{5000};
   std::chrono::milliseconds statement_timeout{15000};
