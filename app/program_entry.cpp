@@ -273,13 +273,9 @@ int ProgramEntry(int argc, const char* const* argv, const EntryPoint& entry,
   }
 
   WizardDriver driver(options.port, front_end_clock, services.system, std::cerr);
-  HistoryRecorder history(services.clock, services.system, std::cerr, options.reinstall);
-  history.SetRecording(!command_line.no_history && !HistoryOffInEnvironment());
-  history.SetAdapterSerial([&services](int port) {
-    return platform::AdapterSerialOf(services.port_map, services.system, port);
-  });
   // With a receipts' server, the attempt's receipt goes through the queue
   // to the history and to the server alike.
+  const bool record_history = !command_line.no_history && !HistoryOffInEnvironment();
   std::optional<ReceiptQueue> receipts;
   std::optional<HistoryWriter> writer;
   const std::string server = ReceiptsTarget(command_line);
@@ -288,12 +284,17 @@ int ProgramEntry(int argc, const char* const* argv, const EntryPoint& entry,
                                     ? platform::kFrench
                                     : RunLanguage(command_line, services.system, platform::kFrench);
   if (const std::string queue = ReceiptQueuePath(services.system);
-      !server.empty() && !queue.empty() && !command_line.no_history && !HistoryOffInEnvironment()) {
+      !server.empty() && !queue.empty() && record_history) {
     receipts.emplace(queue, QueueReaders(true, true));
     writer.emplace(*receipts, services.system,
                    [](const std::string& line) { std::cerr << (line + "\n") << std::flush; });
-    history.SetQueue(&*receipts);
   }
+  HistoryRecorder history(services.clock, services.system, std::cerr, options.reinstall);
+  history.Configure({.recording = record_history,
+                     .queue = receipts ? &*receipts : nullptr,
+                     .adapter_serial = [&services](int port) {
+                       return platform::AdapterSerialOf(services.port_map, services.system, port);
+                     }});
   const auto sender =
       receipts ? StartSender(command_line, server, *receipts, language, std::cerr) : nullptr;
   forms::FrontEndOptions front_end = command_line.front_end;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "service/receipt.h"
 #include "service/update_history.h"
@@ -42,6 +43,13 @@ HistoryRecorder::HistoryRecorder(platform::Clock& clock, platform::SystemService
       reinstall_(reinstall),
       now_(std::move(now)) {}
 
+void HistoryRecorder::Configure(RecordSettings settings) {
+  recording_ = settings.recording;
+  queue_ = settings.queue;
+  adapter_serial_ = std::move(settings.adapter_serial);
+  repeat_of_ = std::move(settings.repeat_of);
+}
+
 void HistoryRecorder::Started(const AttemptStart& start) {
   const std::time_t started_at = now_();
   started_tick_ = clock_.GetTickCount();
@@ -56,8 +64,9 @@ void HistoryRecorder::Started(const AttemptStart& start) {
 }
 
 void HistoryRecorder::Ended(const AttemptEnd& end) {
+  seconds_ = (clock_.GetTickCount() - started_tick_) / 1000.0;
   char seconds[32];
-  std::snprintf(seconds, sizeof seconds, "%.1f", (clock_.GetTickCount() - started_tick_) / 1000.0);
+  std::snprintf(seconds, sizeof seconds, "%.1f", seconds_);
   const DeviceReading& device = end.device;
   Receipt& r = receipt_;
   r[ReceiptColumn::SerialNumber] = SerialNumberText(device.serial_number);

@@ -18,6 +18,20 @@
 #include "service/receipt_queue.h"
 #include "update/update_listener.h"
 
+// How a run records its attempts, the same for one port, several and a
+// station.
+struct RecordSettings {
+  bool recording = true;  // false: --no-history
+  // Receipts go into the queue rather than into the history file; a
+  // receipt the queue cannot take goes to the file as before. May be null.
+  ReceiptQueue* queue = nullptr;
+  // The USB adapter's serial number behind a COM port; may be empty.
+  std::function<std::string(int port)> adapter_serial{};
+  // A station's: the first attempt's start of a serial number seen before
+  // in the shift, empty for a first (SerialsSeen::FirstAttempt); may be empty.
+  std::function<std::string(const std::string& serial, const std::string& started)> repeat_of{};
+};
+
 class HistoryRecorder final : public UpdateListener {
  public:
   // errors: where a history that cannot be written is told; now: the wall
@@ -29,24 +43,14 @@ class HistoryRecorder final : public UpdateListener {
 
   // --no-history: nothing is recorded.
   void SetRecording(bool recording) { recording_ = recording; }
-  // Where the USB adapter's serial number behind a COM port can be asked.
-  void SetAdapterSerial(std::function<std::string(int port)> adapter_serial) {
-    adapter_serial_ = std::move(adapter_serial);
-  }
-
-  // A station's: the first attempt's start of a serial number seen before
-  // in the shift, empty for a first (SerialsSeen::FirstAttempt).
-  void SetRepeatOf(
-      std::function<std::string(const std::string& serial, const std::string& started)> repeat_of) {
-    repeat_of_ = std::move(repeat_of);
-  }
-  // Receipts go into the queue rather than into the history file; a
-  // receipt the queue cannot take goes to the file as before.
-  void SetQueue(ReceiptQueue* queue) { queue_ = queue; }
+  // Where and how the run's receipts go.
+  void Configure(RecordSettings settings);
 
   // The attempt's receipt: from its start, the UUID, the port and the start
   // time; once it has ended, every column.
   const Receipt& LastReceipt() const { return receipt_; }
+  // The attempt's time from its start to its end, as its receipt has it.
+  double LastSeconds() const { return seconds_; }
 
   void Started(const AttemptStart& start) override;
   void Ended(const AttemptEnd& end) override;
@@ -64,6 +68,7 @@ class HistoryRecorder final : public UpdateListener {
   ReceiptQueue* queue_ = nullptr;
   Receipt receipt_;
   std::uint32_t started_tick_ = 0;
+  double seconds_ = 0;
   bool history_warned_ = false;
   bool queue_warned_ = false;
   bool recording_ = true;

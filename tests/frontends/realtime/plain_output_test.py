@@ -183,8 +183,9 @@ class PlainOutputTest(unittest.TestCase):
                 self.assertEqual(re.findall(r"^\[[#.]+\]\s+(\d+) %", screens[-2], re.M)[-1],
                                  "100", "the programming's last line")
 
-    # Two devices at once: each port's lines in order, each once, then the
-    # summary's line for each port. On the same terminal without either,
+    # Two devices at once: each port's lines in order, each once, its end
+    # with what the device holds and what to run next, then the summary's
+    # line for each port. On the same terminal without either,
     # the table is redrawn in place (which shows the terminal is one).
     def test_two_devices_at_once(self):
         arguments = ["--fast", "--port", PORTS[0], "--port", PORTS[1]]
@@ -204,8 +205,13 @@ class PlainOutputTest(unittest.TestCase):
                 lines = output.splitlines()
                 for port in PORTS:
                     own = [line[len(port) + 2:] for line in lines if line.startswith(port + ": ")]
-                    self.assertEqual(own[:-1], told, output)
-                    self.assertRegex(own[-1], r"^updated in [\d.]+ s$")
+                    self.assertEqual(own[:-3], told, output)
+                    self.assertRegex(own[-3], r"^updated in [\d.]+ s$")
+                    # What the device now holds, and what to run for the next.
+                    self.assertEqual(own[-2:], [
+                        "The Satellite de la KST90 SII now holds: the whole image A, version 3.5.",
+                        "Next: nothing for this device; for the next one: Kst90VIIMj3_5Daz "
+                        "--port " + port])
                 summary = [line for line in lines if not re.match(r"^COM\d+: ", line)]
                 self.assertEqual(len(summary), 2, output)
                 for port, line in zip(PORTS, summary):

@@ -2,8 +2,11 @@
 """A production station in real time: kst90-sim benches of devices (--units,
 --swap-time) on pseudo-terminals named COMn in a COM folder of the test's
 own, and the program run with --station --json until it is signalled. One
-shift of several ports and devices per port, one port's adapter pulled out
-in the middle of it; then the two-step end of a shift. Environment:
+shift of four ports: a device updated and left powered, a bench whose
+adapter is pulled out during its second device, a device already updated
+and one that never gives the loader's answer, every serial number seen
+again a repeat; its report, history and JSON agree unit for unit. Then the
+two-step end of a shift. Environment:
 KST_PROGRAM, KST_SIM, KST_SOURCE_DIR, KST_WORK.
 
   station_test.py [unittest options]
@@ -25,7 +28,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import wine_fixture  # noqa: E402
 from program_test import expected_after_update, read_dump  # noqa: E402
 
-LIMIT = 60  # s, for any one wait; a shift below takes about 30 s with --fast
+LIMIT = 60  # s, for any one wait; a shift below takes about 20 s with --fast
 KINDS = {"updated": "updated", "already-updated": "already_updated",
          "transmission-failure": "failed", "cut-short": "failed"}
 
@@ -134,58 +137,94 @@ class StationTest(unittest.TestCase):
 
     def check_records_agree(self, station, history, report):
         """The JSON, the history and the shift report tell the same units, by
-        UUID, with real times; a serial number seen before is a repeat."""
+        UUID, with the same serial number, outcome and time and real start
+        times; a serial number seen before is a repeat in both files, and the
+        report's totals are the JSON's."""
         ends = [e for e in station.events if e["event"] == "end"]
         by_uuid = {e["uuid"]: e for e in ends}
         self.assertEqual(len(by_uuid), len(ends))
         for end in ends:
             self.assertFalse(end["started"].startswith("1970"), end)
-        self.assertEqual({row[19] for row in csv.reader(history)}, set(by_uuid))
         with open(report, encoding="utf-8") as f:
             text = f.read()
         self.assertIn("Station,Line 2\nOperator,M. Dupont\n", text)
         _, _, rest = text.partition("\n\nDate and time,")
         units, _, totals = rest.partition("\n\nEnded (UTC),")
-        rows = units.splitlines()[1:]
-        self.assertEqual({row[19] for row in csv.reader(rows)}, set(by_uuid))
-        self.assertIn("Units,%d\n" % len(ends), totals)
-        serials = [e["serial"] for e in sorted(ends, key=lambda e: e["started"])]
-        repeats = len(serials) - len(set(serials))
+        heading = next(csv.reader(["Date and time," + units.splitlines()[0]]))
+        column = {name: heading.index(name) for name in
+                  ("Serial number", "Outcome", "Seconds", "UUID", "Repeat of")}
+        repeat_of = {}  # by UUID, as the history has it
+        for rows in (history, units.splitlines()[1:]):
+            rows = list(csv.reader(rows))
+            self.assertEqual(sorted(row[column["UUID"]] for row in rows), sorted(by_uuid))
+            for row in rows:
+                end = by_uuid[row[column["UUID"]]]
+                self.assertEqual((row[column["Serial number"]], row[column["Outcome"]],
+                                  float(row[column["Seconds"]])),
+                                 (end["serial"], end["words"], end["seconds"]))
+                self.assertEqual(repeat_of.setdefault(end["uuid"], row[column["Repeat of"]]),
+                                 row[column["Repeat of"]], end)
+        # Of the units of one serial number, the first seen is no repeat and
+        # the others are repeats of its start.
+        first = {}
+        for uuid, repeat in repeat_of.items():
+            if not repeat:
+                self.assertNotIn(by_uuid[uuid]["serial"], first)
+                first[by_uuid[uuid]["serial"]] = by_uuid[uuid]["started"]
+        for uuid, repeat in repeat_of.items():
+            self.assertIn(repeat, ("", first[by_uuid[uuid]["serial"]]))
         total = [e for e in station.events if e["event"] == "total"][0]
-        self.assertEqual(total["repeats"], repeats)
-        self.assertIn("Repeats,%d\n" % repeats, totals)
+        for name, field in (("Units", "units"), ("Updated", "updated"),
+                            ("Already updated", "already_updated"), ("Refused", "refused"),
+                            ("Failed", "failed"), ("Repeats", "repeats")):
+            self.assertIn("\n%s,%d\n" % (name, total[field]), totals)
+        self.assertEqual(total["units"], len(ends))
+        self.assertEqual(total["repeats"], len(ends) - len(first))
         with open(report + ".txt", encoding="utf-8") as f:
             self.assertIn("Operator: M. Dupont", f.read())
 
-    def test_a_shift_with_one_adapter_pulled_out_in_the_middle(self):
+    def test_a_shift_of_four_ports_told_alike_by_the_report_the_history_and_the_json(self):
         hex_file = os.path.join(os.environ["KST_SOURCE_DIR"], "resources", "firmware_%s.hex")
         fresh = {variant: self.untouched(variant) for variant in (1, 4)}
-        # The next device is switched on after the port has seen the last one
-        # gone: two silent wake-up ticks, the second one's answer awaited
-        # until about 3.3 s after the leave.
-        bench = ["--swap-time", "4000"]
+        # Every device starts at the same serial number: each after the
+        # first to be seen is a repeat, on whichever port.
         devices = {
-            40: self.device(40, bench + ["--units", "3"]),
-            # Pulled out some way into its second device, and never back.
-            41: self.device(41, bench + ["--units", "3", "--variant", "4",
-                                         "--unplug-after", "40000"]),
-            # Devices that have the new version already: counted, never programmed.
-            42: self.device(42, bench + ["--units", "2", "--version", "3.5"]),
+            # Left powered after its update: one unit, however long it answers.
+            40: self.device(40, []),
+            # A bench: the next device is switched on after the port has seen
+            # the last one gone (two silent wake-up ticks, the second one's
+            # answer awaited until about 3.3 s after the leave). Its adapter
+            # is pulled out some way into the second device, and never back.
+            41: self.device(41, ["--swap-time", "4000", "--units", "2", "--variant", "4",
+                                 "--unplug-after", "40000"]),
+            # A device that has the new version already: counted, never programmed.
+            42: self.device(42, ["--version", "3.5"]),
+            # A device that answers every wake-up with bytes, never the loader's.
+            43: self.device(43, ["--garbage"]),
         }
         report = os.path.join(self.work, "shift.csv")
         station = self.station(devices, ["--station-id", "Line 2", "--operator", "M. Dupont",
                                          "--report", report])
-        station.wait_for(lambda events: len(station.ends("COM40")) == 3 and
-                         len(station.ends("COM41")) == 2 and len(station.ends("COM42")) == 2)
+        def port_state(port, state):
+            return any(e["event"] == "port" and e["port"] == port and e["state"] == state
+                       for e in station.events)
+
+        station.wait_for(lambda events: len(station.ends("COM40")) == 1 and
+                         len(station.ends("COM41")) == 2 and len(station.ends("COM42")) == 1 and
+                         port_state("COM41", "unavailable") and
+                         port_state("COM43", "not-answering"))
         station.signal(signal.SIGTERM)
         status, errors = station.finish()
         # The first unit that failed: COM41's second.
         self.assertEqual(status, 3, errors)
 
         ends = {com: station.ends("COM%d" % com) for com in devices}
-        self.assertEqual([e["outcome"] for e in ends[40]], ["updated"] * 3)
+        self.assertEqual([e["outcome"] for e in ends[40]], ["updated"])
         self.assertEqual([e["outcome"] for e in ends[41]], ["updated", "transmission-failure"])
-        self.assertEqual([e["outcome"] for e in ends[42]], ["already-updated"] * 2)
+        self.assertEqual([e["outcome"] for e in ends[42]], ["already-updated"])
+        self.assertEqual(ends[43], [])
+        # Still answering at the end of the shift: never seen removed.
+        self.assertFalse(port_state("COM40", "removed"))
         # Each its own device, by serial number, with the receipt fields of a batch's end.
         for com in devices:
             self.assertEqual([e["serial"] for e in ends[com]],
@@ -193,30 +232,25 @@ class StationTest(unittest.TestCase):
         for end in ends[40] + ends[41][:1]:
             self.assertEqual((end["version_before"], end["version_after"], end["rate"]),
                              ("3.4", "3.5", 115200))
-        self.assertTrue(any(e["event"] == "port" and e["port"] == "COM41" and
-                            e["state"] == "unavailable" for e in station.events))
 
         summaries = self.check_summary(station, 3)
         self.assertGreater(summaries["COM40"]["units_per_hour"], 0)
+        self.assertEqual(summaries["COM43"]["units"], 0)
         # One history line per unit, written as each ended.
         lines = self.history()
-        self.assertEqual(len(lines), 7, lines)
-        self.assertEqual(sum(",updated," in line for line in lines), 4)
+        self.assertEqual(len(lines), 4, lines)
         self.check_records_agree(station, lines, report)
 
         for device in devices.values():
             device.stop()
         # Every unit updated holds its image, over its own serial number.
-        for com, variant, units in ((40, 1, 3), (41, 4, 1)):
-            for unit in range(1, units + 1):
-                program, data = fresh[variant]
-                data = list(data)
-                serial = 412345678 + unit - 1
-                data[120:124] = [(serial >> (8 * i)) & 0xFF for i in range(4)]
-                expected = expected_after_update(hex_file % ("a" if variant == 1 else "b"),
-                                                 (program, data))
-                self.assertEqual(read_dump(devices[com].dump_file + ".%d" % unit), expected,
-                                 "COM%d unit %d" % (com, unit))
+        for dump, variant in ((devices[40].dump_file, 1), (devices[41].dump_file + ".1", 4)):
+            program, data = fresh[variant]
+            data = list(data)
+            data[120:124] = [(412345678 >> (8 * i)) & 0xFF for i in range(4)]
+            expected = expected_after_update(hex_file % ("a" if variant == 1 else "b"),
+                                             (program, data))
+            self.assertEqual(read_dump(dump), expected, dump)
 
     def test_the_first_request_lets_units_finish_the_second_cuts_them_short(self):
         self.device(45, ["--units", "1", "--turnaround", "20"])  # slow: still programming
