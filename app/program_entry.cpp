@@ -29,6 +29,11 @@
 
 namespace {
 
+constexpr platform::WordPair kAttemptUnrecorded = {
+    "L'essai n'est pas encore dans l'historique des mises à jour : gardé dans %s, écrit par la "
+    "prochaine exécution.",
+    "The attempt is not in the update history yet: kept in %s, written by the next run."};
+
 // Progress redrawn in place only where the report can and --plain was not given.
 bool Live(const ReportOutput& report, const CommandLine& command_line) {
   return report.Live() && !command_line.front_end.plain;
@@ -52,9 +57,7 @@ bool HistoryOffInEnvironment() {
 // The language of a run without the wizard: --lang, else the settings
 // file's; English when neither gives one. A settings file that cannot be
 // read is said, and the run goes on in English.
-// otherwise: the language when neither gives one (the wizard starts in French).
-std::int32_t RunLanguage(const CommandLine& command_line, platform::SystemServices& system,
-                         std::int32_t otherwise = platform::kEnglish) {
+std::int32_t RunLanguage(const CommandLine& command_line, platform::SystemServices& system) {
   if (command_line.language == platform::kFrench || command_line.language == platform::kEnglish)
     return command_line.language;
   try {
@@ -63,7 +66,7 @@ std::int32_t RunLanguage(const CommandLine& command_line, platform::SystemServic
   } catch (const platform::FileOpenError& error) {
     std::cerr << kApplicationTitle << ": " << error.what() << "\n";
   }
-  return otherwise;
+  return platform::kEnglish;
 }
 
 // Once, at the end: a trace that lost lines is no record to trust.
@@ -136,7 +139,8 @@ int RunBatchFromCommandLine(const CommandLine& command_line, const EntryPoint& e
                                    return platform::AdapterSerialOf(services.port_map,
                                                                     services.system, port);
                                  },
-                             .receipts = receipts ? &*receipts : nullptr},
+                             .receipts = receipts ? &*receipts : nullptr,
+                             .language = language},
                services.system, output, std::cerr);
   // Every device updated, but receipts not yet on the server: said by the
   // status, as receipts not yet in the history are.
@@ -279,22 +283,34 @@ int ProgramEntry(int argc, const char* const* argv, const EntryPoint& entry,
   std::optional<ReceiptQueue> receipts;
   std::optional<HistoryWriter> writer;
   const std::string server = ReceiptsTarget(command_line);
-  // The receipts' lines in the language the wizard starts in.
-  const std::int32_t language = server.empty()
-                                    ? platform::kFrench
-                                    : RunLanguage(command_line, services.system, platform::kFrench);
+  // The history's and the receipts' lines in the language the wizard starts
+  // in; a settings file that cannot be read is the wizard's to say.
+  const std::int32_t language = [&] {
+    if (command_line.language == platform::kFrench || command_line.language == platform::kEnglish)
+      return command_line.language;
+    try {
+      const std::optional<int> setting = ReadLanguageChoice(services.system);
+      if (setting == platform::kEnglish) return platform::kEnglish;
+    } catch (const platform::FileOpenError&) {
+    }
+    return platform::kFrench;
+  }();
   if (const std::string queue = ReceiptQueuePath(services.system);
       !server.empty() && !queue.empty() && record_history) {
     receipts.emplace(queue, QueueReaders(true, true));
-    writer.emplace(*receipts, services.system,
-                   [](const std::string& line) { std::cerr << (line + "\n") << std::flush; });
+    writer.emplace(
+        *receipts, services.system,
+        [](const std::string& line) { std::cerr << (line + "\n") << std::flush; }, 500, language);
   }
   HistoryRecorder history(services.clock, services.system, std::cerr, options.reinstall);
   history.Configure({.recording = record_history,
                      .queue = receipts ? &*receipts : nullptr,
-                     .adapter_serial = [&services](int port) {
-                       return platform::AdapterSerialOf(services.port_map, services.system, port);
-                     }});
+                     .adapter_serial =
+                         [&services](int port) {
+                           return platform::AdapterSerialOf(services.port_map, services.system,
+                                                            port);
+                         },
+                     .language = language});
   const auto sender =
       receipts ? StartSender(command_line, server, *receipts, language, std::cerr) : nullptr;
   forms::FrontEndOptions front_end = command_line.front_end;
@@ -311,8 +327,7 @@ int ProgramEntry(int argc, const char* const* argv, const EntryPoint& entry,
              trace ? &*trace : nullptr, &driver);
   if (receipts) {
     if (const std::size_t unrecorded = writer->Finish(); unrecorded > 0)
-      std::cerr << "The attempt is not in the update history yet: kept in " << receipts->Path()
-                << ", written by the next run.\n";
+      std::cerr << platform::Fill(kAttemptUnrecorded, language, {receipts->Path()}) << "\n";
     FinishSender(sender.get(), *receipts, language, std::cerr);
   }
   end_trace(driver.ExitStatus(), std::cerr);

@@ -107,7 +107,8 @@ int RunStationFromCommandLine(const CommandLine& command_line, const EntryPoint&
                                                 .receipts = receipts ? &*receipts : nullptr,
                                                 .report = shift_report ? &*shift_report : nullptr,
                                                 .receipts_waiting = receipts_waiting,
-                                                .finish_receipts = finish_receipts},
+                                                .finish_receipts = finish_receipts,
+                                                .language = language},
                                 services.clock, services.system, output, std::cerr);
   report->Finished(status != kExitUpdated);
   return status;

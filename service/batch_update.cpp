@@ -44,6 +44,15 @@ class PortListener final : public UpdateListener {
   const PortAttempt& attempt_;
 };
 
+constexpr platform::WordPair kUnrecordedOne = {
+    "%s reçu n'est pas encore dans l'historique des mises à jour : gardé dans %s, écrit par la "
+    "prochaine exécution.",
+    "%s receipt is not in the update history yet: kept in %s, written by the next run."};
+constexpr platform::WordPair kUnrecordedMany = {
+    "%s reçus ne sont pas encore dans l'historique des mises à jour : gardés dans %s, écrits par "
+    "la prochaine exécution.",
+    "%s receipts are not in the update history yet: kept in %s, written by the next run."};
+
 }  // namespace
 
 int RunBatch(const std::vector<BatchPort>& ports, const BatchSettings& settings,
@@ -52,8 +61,9 @@ int RunBatch(const std::vector<BatchPort>& ports, const BatchSettings& settings,
   PortsShared shared(system, errors);
   std::optional<HistoryWriter> writer;
   if (settings.receipts != nullptr && settings.record_history)
-    writer.emplace(*settings.receipts, system,
-                   [&shared](const std::string& line) { shared.Say(line); });
+    writer.emplace(
+        *settings.receipts, system, [&shared](const std::string& line) { shared.Say(line); }, 500,
+        settings.language);
   const auto run = [&](std::size_t index) {
     const BatchPort& port = ports[index];
     UpdateOptions options = settings.options;
@@ -63,7 +73,8 @@ int RunBatch(const std::vector<BatchPort>& ports, const BatchSettings& settings,
                         PortAttemptSettings{.options = options,
                                             .record = {.recording = settings.record_history,
                                                        .queue = settings.receipts,
-                                                       .adapter_serial = settings.adapter_serial},
+                                                       .adapter_serial = settings.adapter_serial,
+                                                       .language = settings.language},
                                             .writer = writer ? &*writer : nullptr,
                                             .trace = index == 0 ? settings.trace : nullptr});
     PortListener listener(index, output, attempt);
@@ -76,9 +87,9 @@ int RunBatch(const std::vector<BatchPort>& ports, const BatchSettings& settings,
   const std::size_t unrecorded = writer ? writer->Finish() : 0;
   output.Finish();
   if (unrecorded > 0)
-    errors << unrecorded << (unrecorded == 1 ? " receipt is" : " receipts are")
-           << " not in the update history yet: kept in " << settings.receipts->Path()
-           << ", written by the next run.\n";
+    errors << platform::Fill(unrecorded == 1 ? kUnrecordedOne : kUnrecordedMany, settings.language,
+                             {std::to_string(unrecorded), settings.receipts->Path()})
+           << "\n";
 
   for (const AttemptEnd& end : ends) {
     if (end.outcome != Outcome::Updated) return RowOf(end.outcome).exit_status;

@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/serial_api.h"
 #include "platform/system_services.h"
+#include "platform/words.h"
 #include "service/batch_output.h"
 #include "service/receipt_queue.h"
 #include "update/update_options.h"
@@ -37,6 +38,8 @@ struct BatchSettings {
   // so that a locked history stalls no port; null: each port writes the
   // history itself.
   ReceiptQueue* receipts = nullptr;
+  // Of the lines on errors; the history and the JSON stay as scripts read them.
+  std::int32_t language = platform::kEnglish;
 };
 
 // Returns the batch's exit status: 0 when every device was updated,

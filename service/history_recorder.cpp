@@ -34,6 +34,25 @@ std::string LineRate(const AttemptEnd& end) {
 
 }  // namespace
 
+namespace {
+
+constexpr platform::WordPair kQueueUnwritable = {
+    "La file des reçus %s n'a pas pu être écrite ; les essais vont directement dans "
+    "l'historique des mises à jour.",
+    "The receipt queue %s could not be written; attempts go straight to the update history."};
+constexpr platform::WordPair kHistoryLocked = {
+    "L'historique des mises à jour est verrouillé par un autre programme ; cet essai n'a pas "
+    "été enregistré.",
+    "The update history is locked by another program; this attempt was not recorded."};
+constexpr platform::WordPair kHistoryNoFolder = {
+    "L'historique des mises à jour n'a pas pu être écrit (pas de dossier de données).",
+    "The update history could not be written (no data folder)."};
+constexpr platform::WordPair kHistoryUnwritable = {
+    "L'historique des mises à jour n'a pas pu être écrit dans %s.",
+    "The update history could not be written to %s."};
+
+}  // namespace
+
 HistoryRecorder::HistoryRecorder(platform::Clock& clock, platform::SystemServices& system,
                                  std::ostream& errors, bool reinstall,
                                  std::function<std::time_t()> now)
@@ -48,6 +67,7 @@ void HistoryRecorder::Configure(RecordSettings settings) {
   queue_ = settings.queue;
   adapter_serial_ = std::move(settings.adapter_serial);
   repeat_of_ = std::move(settings.repeat_of);
+  language_ = settings.language;
 }
 
 void HistoryRecorder::Started(const AttemptStart& start) {
@@ -95,8 +115,7 @@ void HistoryRecorder::Ended(const AttemptEnd& end) {
     if (queue_->Append(ReceiptLine(receipt_))) return;
     if (!queue_warned_) {
       queue_warned_ = true;
-      errors_ << "The receipt queue " << queue_->Path()
-              << " could not be written; attempts go straight to the update history.\n";
+      errors_ << platform::Fill(kQueueUnwritable, language_, {queue_->Path()}) << "\n";
     }
   }
   AppendToHistory();
@@ -111,11 +130,11 @@ void HistoryRecorder::AppendToHistory() {
   if (appended != platform::AppendResult::Written && !history_warned_) {
     history_warned_ = true;
     if (appended == platform::AppendResult::Locked) {
-      errors_ << "The update history is locked by another program; this attempt was not "
-                 "recorded.\n";
+      errors_ << platform::In(kHistoryLocked, language_) << "\n";
+    } else if (path.empty()) {
+      errors_ << platform::In(kHistoryNoFolder, language_) << "\n";
     } else {
-      errors_ << "The update history could not be written"
-              << (path.empty() ? " (no data folder)" : " to " + path) << ".\n";
+      errors_ << platform::Fill(kHistoryUnwritable, language_, {path}) << "\n";
     }
   }
 }

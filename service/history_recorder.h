@@ -14,6 +14,7 @@
 
 #include "platform/clock.h"
 #include "platform/system_services.h"
+#include "platform/words.h"
 #include "service/receipt_columns.h"
 #include "service/receipt_queue.h"
 #include "update/update_listener.h"
@@ -30,6 +31,9 @@ struct RecordSettings {
   // A station's: the first attempt's start of a serial number seen before
   // in the shift, empty for a first (SerialsSeen::FirstAttempt); may be empty.
   std::function<std::string(const std::string& serial, const std::string& started)> repeat_of{};
+  // Of the lines that tell a history or queue that cannot be written; the
+  // history itself stays in English.
+  std::int32_t language = platform::kEnglish;
 };
 
 class HistoryRecorder final : public UpdateListener {
@@ -72,4 +76,5 @@ class HistoryRecorder final : public UpdateListener {
   bool history_warned_ = false;
   bool queue_warned_ = false;
   bool recording_ = true;
+  std::int32_t language_ = platform::kEnglish;
 };

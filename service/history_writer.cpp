@@ -11,14 +11,32 @@ namespace {
 // Receipts a write takes at most: one append of a few kilobytes.
 constexpr std::size_t kBatch = 64;
 
+constexpr platform::WordPair kWrittenAgain = {
+    "L'historique des mises à jour est de nouveau écrit ; les reçus qui attendaient y sont.",
+    "The update history is written again; the receipts that waited are in it."};
+constexpr platform::WordPair kLocked = {
+    "L'historique des mises à jour est verrouillé par un autre programme ; les reçus attendent "
+    "dans %s et y entreront dès qu'il sera libre.",
+    "The update history is locked by another program; receipts wait in %s and go in as soon as "
+    "it is free."};
+constexpr platform::WordPair kNoFolder = {
+    "L'historique des mises à jour n'a pas pu être écrit (pas de dossier de données) ; les reçus "
+    "attendent dans %s.",
+    "The update history could not be written (no data folder); receipts wait in %s."};
+constexpr platform::WordPair kUnwritable = {
+    "L'historique des mises à jour n'a pas pu être écrit dans %s ; les reçus attendent dans %s.",
+    "The update history could not be written to %s; receipts wait in %s."};
+
 }  // namespace
 
 HistoryWriter::HistoryWriter(ReceiptQueue& queue, platform::SystemServices& system,
-                             std::function<void(const std::string&)> tell, std::uint32_t retry_ms)
+                             std::function<void(const std::string&)> tell, std::uint32_t retry_ms,
+                             std::int32_t language)
     : queue_(queue),
       system_(system),
       tell_(std::move(tell)),
       retry_ms_(retry_ms),
+      language_(language),
       path_(HistoryPath(system)),
       thread_([this] { Run(); }) {}
 
@@ -96,16 +114,14 @@ void HistoryWriter::Say(platform::AppendResult result) {
   last_said_ = result;
   switch (result) {
     case platform::AppendResult::Written:
-      tell_("The update history is written again; the receipts that waited are in it.");
+      tell_(platform::In(kWrittenAgain, language_));
       break;
     case platform::AppendResult::Locked:
-      tell_("The update history is locked by another program; receipts wait in " + queue_.Path() +
-            " and go in as soon as it is free.");
+      tell_(platform::Fill(kLocked, language_, {queue_.Path()}));
       break;
     case platform::AppendResult::Failed:
-      tell_("The update history could not be written" +
-            (path_.empty() ? std::string(" (no data folder)") : " to " + path_) +
-            "; receipts wait in " + queue_.Path() + ".");
+      tell_(path_.empty() ? platform::Fill(kNoFolder, language_, {queue_.Path()})
+                          : platform::Fill(kUnwritable, language_, {path_, queue_.Path()}));
       break;
   }
 }

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/system_services.h"
+#include "platform/words.h"
 #include "service/receipt_queue.h"
 
 class HistoryWriter {
@@ -22,9 +23,11 @@ class HistoryWriter {
   static constexpr const char* kReader = "history";
 
   // tell: where a history that cannot be written is said, once a change,
-  // from the writer's thread; retry_ms: how soon a failed write is tried again.
+  // from the writer's thread, in language; retry_ms: how soon a failed
+  // write is tried again.
   HistoryWriter(ReceiptQueue& queue, platform::SystemServices& system,
-                std::function<void(const std::string&)> tell, std::uint32_t retry_ms = 500);
+                std::function<void(const std::string&)> tell, std::uint32_t retry_ms = 500,
+                std::int32_t language = platform::kEnglish);
   ~HistoryWriter();
   HistoryWriter(const HistoryWriter&) = delete;
   HistoryWriter& operator=(const HistoryWriter&) = delete;
@@ -46,6 +49,7 @@ class HistoryWriter {
   platform::SystemServices& system_;
   std::function<void(const std::string&)> tell_;
   std::uint32_t retry_ms_;
+  std::int32_t language_;
   std::string path_;  // the history's
   platform::AppendResult last_said_ = platform::AppendResult::Written;
   std::mutex lock_;  // for the two flags only, never across a file

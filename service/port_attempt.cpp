@@ -24,6 +24,7 @@ PortAttempt::PortAttempt(platform::SerialApi& serial, platform::Clock& clock, Po
     : clock_(clock),
       shared_(shared),
       options_(std::move(settings.options)),
+      language_(settings.record.language),
       units_only_(settings.units_only),
       writer_(settings.writer),
       queued_(settings.record.queue != nullptr),
@@ -47,7 +48,7 @@ PortAttempt::PortAttempt(platform::SerialApi& serial, platform::Clock& clock, Po
 AttemptEnd PortAttempt::Run(const std::function<bool()>& interrupted) {
   const AttemptEnd end = RunAttempt(engine_, clock_, options_.port, interrupted);
   if (LeftPartialImage(end))
-    errors_ << "COM" << options_.port << ": " << PartialImageLine(end) << "\n";
+    errors_ << "COM" << options_.port << ": " << PartialImageLine(end, language_) << "\n";
   shared_.SayOnce(errors_.str());
   errors_.str({});
   return end;

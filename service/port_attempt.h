@@ -79,6 +79,7 @@ class PortAttempt final : private UpdateListener {
   platform::Clock& clock_;
   PortsShared& shared_;
   UpdateOptions options_;  // the engine's, for as long as it lives
+  std::int32_t language_;  // of the port's lines
   bool units_only_;
   HistoryWriter* writer_;
   bool queued_;

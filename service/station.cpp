@@ -18,6 +18,24 @@
 
 namespace {
 
+constexpr platform::WordPair kUnrecordedOne = {
+    "%s unité n'est pas encore dans l'historique des mises à jour : gardée dans %s, écrite par la "
+    "prochaine exécution.",
+    "%s unit is not in the update history yet: kept in %s, written by the next run."};
+constexpr platform::WordPair kUnrecordedMany = {
+    "%s unités ne sont pas encore dans l'historique des mises à jour : gardées dans %s, écrites "
+    "par "
+    "la prochaine exécution.",
+    "%s units are not in the update history yet: kept in %s, written by the next run."};
+constexpr platform::WordPair kReportUnwritable = {"Le rapport du poste %s n'a pas pu être écrit.",
+                                                  "The shift report %s could not be written."};
+constexpr platform::WordPair kReportNotWhole = {
+    "Le rapport du poste %s n'a pas pu être écrit en entier.",
+    "The shift report %s could not be written whole."};
+constexpr platform::WordPair kAlsoIn = {
+    "Les unités absentes de l'historique des mises à jour sont aussi dans %s.",
+    "The units not in the update history are also in %s."};
+
 constexpr std::uint32_t kPollMs = 100;    // how soon the shift hears it is to end
 constexpr std::uint32_t kCountMs = 1000;  // how often the receipts waiting are counted
 // A device is gone once this many wake-up ticks in a row go unanswered: one
@@ -44,7 +62,8 @@ struct Shift {
     // On the disk before the unit is shown, and outside the lock: a slow
     // disk slows this port alone.
     if (settings.report != nullptr && !settings.report->Add(receipt))
-      shared.SayOnce("The shift report " + settings.report->Path() + " could not be written.");
+      shared.SayOnce(
+          platform::Fill(kReportUnwritable, settings.language, {settings.report->Path()}));
     const std::lock_guard<std::mutex> guard(lock);
     tally.Add(port, end.outcome, seconds, !receipt[ReceiptColumn::RepeatOf].empty());
     output.UnitEnded(port, end, seconds, tally, Seconds(), receipt);
@@ -159,7 +178,8 @@ void ServePort(Shift& shift, int port, StationLine line) {
                      .repeat_of =
                          [&shift](const std::string& serial, const std::string& started) {
                            return shift.serials.FirstAttempt(serial, started);
-                         }},
+                         },
+                     .language = settings.language},
           .units_only = true,
           .writer = shift.writer});
   PortListener listener(port, shift, attempt);
@@ -199,8 +219,7 @@ void FinishReport(const StationSettings& settings, const StationTally& tally, do
       if (auto receipt = ParseReceiptLine(entry.line)) waiting.push_back(std::move(*receipt));
     }
     const std::string saved = report.SaveUnrecorded(waiting);
-    if (!saved.empty())
-      errors << "The units not in the update history are also in " << saved << ".\n";
+    if (!saved.empty()) errors << platform::Fill(kAlsoIn, settings.language, {saved}) << "\n";
   }
   std::vector<std::string> lines;
   const UnitCount none;
@@ -212,7 +231,7 @@ void FinishReport(const StationSettings& settings, const StationTally& tally, do
   lines.push_back(SummaryLine("total", tally.Total(), shift_seconds));
   if (!report.Finish(UtcTimestamp(std::time(nullptr)), tally.Total(), shift_seconds, lines,
                      unrecorded))
-    errors << "The shift report " << report.Path() << " could not be written whole.\n";
+    errors << platform::Fill(kReportNotWhole, settings.language, {report.Path()}) << "\n";
   errors << std::flush;
 }
 
@@ -228,8 +247,9 @@ int RunStation(const StationSettings& settings, platform::Clock& clock,
               .started = clock.GetTickCount()};
   std::optional<HistoryWriter> writer;
   if (settings.receipts != nullptr && settings.record_history) {
-    writer.emplace(*settings.receipts, system,
-                   [&shared](const std::string& line) { shared.Say(line); });
+    writer.emplace(
+        *settings.receipts, system, [&shared](const std::string& line) { shared.Say(line); }, 500,
+        settings.language);
     shift.writer = &*writer;
   }
   std::map<int, std::uint32_t> joined;  // each port's tick as it joined
@@ -283,9 +303,9 @@ int RunStation(const StationSettings& settings, platform::Clock& clock,
   if (settings.report != nullptr)
     FinishReport(settings, shift.tally, shift_seconds, port_seconds, unrecorded, errors);
   if (unrecorded > 0)
-    errors << unrecorded << (unrecorded == 1 ? " unit is" : " units are")
-           << " not in the update history yet: kept in " << settings.receipts->Path()
-           << ", written by the next run.\n"
+    errors << platform::Fill(unrecorded == 1 ? kUnrecordedOne : kUnrecordedMany, settings.language,
+                             {std::to_string(unrecorded), settings.receipts->Path()})
+           << "\n"
            << std::flush;
   const int status = shift.tally.ExitStatus();
   return status == 0 && (unrecorded > 0 || unsent.value_or(0) > 0) ? kExitNotRecorded : status;

@@ -19,6 +19,7 @@
 #include "platform/clock.h"
 #include "platform/serial_api.h"
 #include "platform/system_services.h"
+#include "platform/words.h"
 #include "service/receipt_queue.h"
 #include "service/shift_report.h"
 #include "service/station_output.h"
@@ -60,6 +61,9 @@ struct StationSettings {
   // end, which returns how many still wait. Both empty without a server.
   std::function<std::size_t()> receipts_waiting{};
   std::function<std::size_t()> finish_receipts{};
+  // Of the lines on errors; the history, the report and the JSON stay as
+  // scripts and auditors read them.
+  std::int32_t language = platform::kEnglish;
 };
 
 // Runs the shift until it is asked to end and every port has stopped, then

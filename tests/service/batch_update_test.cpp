@@ -67,8 +67,9 @@ struct Batch {
   }
   int Run(BatchOutput::Form form, std::int32_t language = platform::kEnglish) {
     BatchOutput output(out, form, numbers, language);
-    return RunBatch(ports, {.options = {}, .record_history = true, .interrupted = {}}, system,
-                    output, errors);
+    return RunBatch(
+        ports, {.options = {}, .record_history = true, .interrupted = {}, .language = language},
+        system, output, errors);
   }
   std::vector<std::unique_ptr<Line>> lines;
   std::vector<BatchPort> ports;
@@ -188,8 +189,12 @@ TEST(BatchUpdateTest, EveryLineIsInTheRunsLanguage) {
       SCOPED_TRACE(std::to_string(static_cast<int>(form)) +
                    (language == 0 ? " French" : " English"));
       Batch batch(Cases());
+      batch.system.data_directory.clear();  // the history cannot be written, which is said
       batch.Run(form, language);
-      const std::string out = WithoutDeviceName(batch.out.str());
+      const std::string out = WithoutDeviceName(batch.out.str() + batch.errors.str());
+      EXPECT_NE(batch.errors.str().find(language == platform::kFrench ? "historique" : "history"),
+                std::string::npos)
+          << batch.errors.str();
       for (const char* word : language == platform::kFrench ? kEnglishOnly : kFrenchOnly)
         EXPECT_EQ(out.find(word), std::string::npos) << word << "\n" << out;
       for (const int port : {3, 4, 5, 6})
