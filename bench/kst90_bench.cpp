@@ -467,8 +467,8 @@ Run RunGtk(const Options& options, Bench& bench, Seconds expected, int rate, boo
 }
 
 // The longest time the window's loop was held in each step of the update,
-// from its "loop held MS ms at S s" lines (S on the steady clock, which the
-// program and the benchmark share).
+// from its "loop held MS ms at S s" lines (S when the hold began, on the
+// steady clock, which the program and the benchmark share).
 void PrintLoopHolds(const std::vector<StampedLine>& transcript, const Boundaries& b,
                     const std::optional<Clock::time_point>& connection) {
   struct Step {

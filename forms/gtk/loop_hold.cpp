@@ -48,7 +48,7 @@ void LoopHold::Held(Clock::time_point until) {
   if (until - window_start_ >= kWindow) {
     if (longest_ > Clock::duration::zero()) {
       std::fprintf(stderr, "loop held %.3f ms at %.6f s\n", SecondsOf(longest_) * 1000,
-                   SecondsOf(longest_end_.time_since_epoch()));
+                   SecondsOf(longest_start_.time_since_epoch()));
       std::fflush(stderr);
     }
     window_start_ = until;
@@ -56,7 +56,7 @@ void LoopHold::Held(Clock::time_point until) {
   }
   if (held > longest_) {
     longest_ = held;
-    longest_end_ = until;
+    longest_start_ = woke_;
   }
 }
 

@@ -5,7 +5,7 @@
 // the longest hold of each tenth of a second in which the loop ran is
 // written to the standard error as
 //   loop held 3.214 ms at 1234.567890 s
-// (the end of that hold on the steady clock). Unset, nothing changes.
+// (when that hold began, on the steady clock). Unset, nothing changes.
 
 #include <chrono>
 #include <memory>
@@ -32,7 +32,7 @@ class LoopHold {
   Clock::time_point woke_;  // when the last wait ended
   Clock::time_point window_start_;
   Clock::duration longest_{};  // in the current tenth of a second
-  Clock::time_point longest_end_;
+  Clock::time_point longest_start_;
 };
 
 }  // namespace forms::gtk
