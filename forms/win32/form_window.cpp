@@ -86,10 +86,6 @@ void ControlPeer::HoldFor(UINT ms) {
            nullptr);
 }
 
-void ControlPeer::StopHolding() {
-  KillTimer(window_->Handle(), FormWindow::kControlTimerBase + static_cast<UINT_PTR>(id_));
-}
-
 void ControlPeer::ApplyReaderName() {
   reader_name_.Attach(hwnd_, Cp1252ToWide(control_.AccessibleName()), ReaderRole());
 }
@@ -602,10 +598,9 @@ LRESULT FormWindow::Handle(UINT msg, WPARAM w_param, LPARAM l_param) {
       break;
     case WM_TIMER:
       if (w_param >= kControlTimerBase) {
-        if (ControlPeer* peer = PeerById(static_cast<int>(w_param - kControlTimerBase))) {
-          KillTimer(hwnd_, w_param);
+        KillTimer(hwnd_, w_param);  // a wait ends once
+        if (ControlPeer* peer = PeerById(static_cast<int>(w_param - kControlTimerBase)))
           Guard([peer] { peer->Rested(); });
-        }
         return 0;
       }
       if (w_param >= 1 && w_param <= timers_.size()) {

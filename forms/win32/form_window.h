@@ -77,7 +77,6 @@ class ControlPeer : public ComponentPeer {
   void SetReaderValue(std::wstring value) { reader_name_.SetValue(std::move(value)); }
   // Calls Rested after ms, on the form's loop; again, the wait starts over.
   void HoldFor(UINT ms);
-  void StopHolding();
 
  private:
   void ApplyVisible();
