@@ -432,7 +432,8 @@ bool RunCommand(const std::vector<std::string>& command) {
 // screen: it is stopped once the update has had ample time.
 Run RunGtk(const Options& options, Bench& bench, Seconds expected, int rate, bool verify) {
   Run run;
-  std::vector<std::string> command{options.program, "--lang", "en"};
+  // The window's loop says how long it is held (forms/gtk/loop_hold.h).
+  std::vector<std::string> command{"env", "KST90_LOOP_HOLD=1", options.program, "--lang", "en"};
   for (std::string& option : ModeOptions(rate, verify)) command.push_back(std::move(option));
   Child program(command);
   // The centre of ButtonSuivant, in the window's client coordinates.
@@ -463,6 +464,48 @@ Run RunGtk(const Options& options, Bench& bench, Seconds expected, int rate, boo
   run.timeline = bench.StopDevice();
   run.transcript = program.Lines();
   return run;
+}
+
+// The longest time the window's loop was held in each step of the update,
+// from its "loop held MS ms at S s" lines (S when the hold began, on the
+// steady clock, which the program and the benchmark share).
+void PrintLoopHolds(const std::vector<StampedLine>& transcript, const Boundaries& b,
+                    const std::optional<Clock::time_point>& connection) {
+  struct Step {
+    const char* name;
+    std::optional<Clock::time_point> from, to;
+    double longest_ms = -1;
+  };
+  Step steps[] = {{"steps 1-6", std::nullopt, connection},
+                  {"power-on wait", connection, b.ready},
+                  {"device check", b.ready, b.started},
+                  {"programming", b.started, b.stamped},
+                  {"result", b.stamped, std::nullopt}};
+  bool any = false;
+  for (const StampedLine& line : transcript) {
+    double held_ms = 0;
+    double at_s = 0;
+    if (std::sscanf(line.text.c_str(), "loop held %lf ms at %lf s", &held_ms, &at_s) != 2) continue;
+    any = true;
+    const Clock::time_point at{std::chrono::duration_cast<Clock::duration>(Seconds(at_s))};
+    for (Step& step : steps) {
+      if ((step.from && at <= *step.from) || (step.to && at > *step.to)) continue;
+      if (!step.from && !step.to) continue;
+      step.longest_ms = std::max(step.longest_ms, held_ms);
+    }
+  }
+  if (!any) return;
+  std::cout << "window loop held at most, ms:";
+  for (const Step& step : steps) {
+    char cell[64];
+    if (step.longest_ms < 0) {
+      std::snprintf(cell, sizeof cell, "  %s -", step.name);
+    } else {
+      std::snprintf(cell, sizeof cell, "  %s %.1f", step.name, step.longest_ms);
+    }
+    std::cout << cell;
+  }
+  std::cout << "\n";
 }
 
 // One whole update and its table; its programming phase in seconds, none
@@ -521,6 +564,7 @@ std::optional<double> Measure(const Options& options, const Image& image, int tu
   std::cout << "phase               bytes out bytes in   wire s pacing s   tick s measured s"
                "    max   tick\n";
   for (const Phase& phase : phases) PrintRow(phase, run.timeline);
+  if (front_end == "gtk") PrintLoopHolds(run.transcript, b, run.connection);
   char tail[320];
   const double screen_lag = run.result && b.stamped
                                 ? std::chrono::duration<double>(*run.result - *b.stamped).count()

@@ -10,6 +10,7 @@
 #include "forms/backend.h"
 #include "forms/event_queue.h"
 #include "forms/gtk/layout_scale.h"
+#include "forms/gtk/loop_hold.h"
 #include "platform/clock.h"
 
 namespace forms::gtk {
@@ -48,6 +49,7 @@ class GtkBackend final : public Backend {
   EventQueue queue_;
   std::unique_ptr<EventSource> source_;
   int attached_forms_ = 0;
+  const std::unique_ptr<LoopHold> loop_hold_ = LoopHold::FromEnvironment();  // for the benchmark
 };
 
 }  // namespace forms::gtk

@@ -3,6 +3,10 @@
 #include <commctrl.h>
 #include <oleacc.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
 #include "forms/button.h"
 #include "forms/combo_box.h"
 #include "forms/edit.h"
@@ -10,6 +14,7 @@
 #include "forms/label.h"
 #include "forms/list_box.h"
 #include "forms/progress_bar.h"
+#include "forms/progress_pace.h"
 #include "forms/win32/wide_text.h"
 #include "forms/win32/win32_backend.h"
 
@@ -26,6 +31,16 @@ bool Usable(HWND hwnd) {
   return IsWindowVisible(hwnd) && IsWindowEnabled(hwnd);
 }
 
+// Milliseconds on a steady clock.
+std::int64_t Now() {
+  return static_cast<std::int64_t>(GetTickCount64());
+}
+
+// A label rewritten faster than this is told to screen readers once it rests
+// this long, as on GTK: the line above the bar, rewritten at every image
+// row, would otherwise bury the speech.
+constexpr std::int64_t kLabelRestMs = 250;
+
 class LabelPeer final : public ControlPeer {
  public:
   LabelPeer(FormWindow& window, Label& label, int id)
@@ -39,6 +54,10 @@ class LabelPeer final : public ControlPeer {
   void Command(WORD code) override {
     if (code == STN_CLICKED && Usable(Handle())) label_.Click();
   }
+  void Rested() override {
+    held_ = false;
+    if (IsWindowVisible(Handle())) Told(Now());
+  }
 
  protected:
   void ChangedOwn(Property property) override {
@@ -46,6 +65,10 @@ class LabelPeer final : public ControlPeer {
       case Property::Caption:
         SetText(Handle(), label_.Caption());
         ApplyBounds();
+        TellText();
+        break;
+      case Property::Visible:
+        if (label_.Visible() && !label_.Caption().empty()) TellText();
         break;
       case Property::Alignment:
         SetStyle(SS_LEFT | SS_CENTER | SS_RIGHT, false);
@@ -86,6 +109,22 @@ class LabelPeer final : public ControlPeer {
   }
 
  private:
+  // A label's new or newly shown text is told at once when it was at rest
+  // and the last told long enough ago, else once it has rested; a hidden
+  // label's is not told.
+  void TellText() {
+    const std::int64_t now = Now();
+    const bool at_rest =
+        !held_ && now - changed_at_ms_ >= kLabelRestMs && now - told_at_ms_ >= kLabelRestMs;
+    changed_at_ms_ = now;
+    if (!IsWindowVisible(Handle())) return;
+    if (at_rest) {
+      Told(now);
+    } else {
+      held_ = true;
+      HoldFor(static_cast<UINT>(kLabelRestMs));
+    }
+  }
   DWORD AlignmentStyle() const {
     switch (label_.GetAlignment()) {
       case Alignment::Center:
@@ -97,7 +136,14 @@ class LabelPeer final : public ControlPeer {
     }
     return SS_LEFT;
   }
+  void Told(std::int64_t now) {
+    told_at_ms_ = now;
+    Notify(EVENT_OBJECT_NAMECHANGE);
+  }
   Label& label_;
+  std::int64_t changed_at_ms_ = -kLabelRestMs;  // when the text last changed
+  std::int64_t told_at_ms_ = -kLabelRestMs;     // when a screen reader was last told
+  bool held_ = false;                           // a change waits to be told
 };
 
 class ButtonPeer final : public ControlPeer {
@@ -290,6 +336,10 @@ class ProgressBarPeer final : public ControlPeer {
     ApplyRange();
     SendMessageW(Handle(), PBM_SETSTEP, static_cast<WPARAM>(bar_.Step()), 0);
   }
+  void Rested() override {
+    held_ = false;
+    TellPosition();
+  }
 
  protected:
   void ChangedOwn(Property property) override {
@@ -299,12 +349,16 @@ class ProgressBarPeer final : public ControlPeer {
         break;
       case Property::Position:
         SendMessageW(Handle(), PBM_SETPOS, static_cast<WPARAM>(bar_.Position()), 0);
+        TellPosition();
         break;
       case Property::Step:
         SendMessageW(Handle(), PBM_SETSTEP, static_cast<WPARAM>(bar_.Step()), 0);
         break;
       case Property::Smooth:
         SetStyle(PBS_SMOOTH, bar_.Smooth());
+        break;
+      case Property::Visible:
+        TellPosition();
         break;
       default:
         break;
@@ -315,8 +369,25 @@ class ProgressBarPeer final : public ControlPeer {
   void ApplyRange() {
     SendMessageW(Handle(), PBM_SETRANGE32, static_cast<WPARAM>(bar_.Min()), bar_.Max());
     SendMessageW(Handle(), PBM_SETPOS, static_cast<WPARAM>(bar_.Position()), 0);
+    TellPosition();
+  }
+  // The bar is drawn at every position; a screen reader reads and is told
+  // the percentage at the pace of forms::ProgressPace. A hidden bar (the
+  // power-on wait keeps one) says nothing.
+  void TellPosition() {
+    if (!IsWindowVisible(Handle())) return;
+    if (pace_.Tell(bar_.Min(), bar_.Max(), bar_.Position(), Now())) {
+      const int percent = ProgressPace::Percent(bar_.Min(), bar_.Max(), bar_.Position());
+      SetReaderValue(std::to_wstring(percent) + L" %");
+      Notify(EVENT_OBJECT_VALUECHANGE);
+    } else if (const auto due = pace_.HeldUntil(); due && !held_) {
+      held_ = true;
+      HoldFor(static_cast<UINT>(std::max<std::int64_t>(*due - Now(), 0)));
+    }
   }
   ProgressBar& bar_;
+  ProgressPace pace_;
+  bool held_ = false;  // a position waits to be told
 };
 
 class ImagePeer final : public ControlPeer {

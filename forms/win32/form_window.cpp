@@ -77,6 +77,15 @@ void ControlPeer::Create(const wchar_t* window_class, DWORD style, DWORD ex_styl
   ApplyReaderName();
 }
 
+void ControlPeer::Notify(DWORD event) const {
+  NotifyWinEvent(event, hwnd_, OBJID_CLIENT, CHILDID_SELF);
+}
+
+void ControlPeer::HoldFor(UINT ms) {
+  SetTimer(window_->Handle(), FormWindow::kControlTimerBase + static_cast<UINT_PTR>(id_), ms,
+           nullptr);
+}
+
 void ControlPeer::ApplyReaderName() {
   reader_name_.Attach(hwnd_, Cp1252ToWide(control_.AccessibleName()), ReaderRole());
 }
@@ -106,6 +115,7 @@ void ControlPeer::Changed(Property property) {
       break;
     case Property::Visible:
       ApplyVisible();
+      ChangedOwn(property);
       break;
     case Property::Enabled:
       ApplyEnabled();
@@ -231,7 +241,12 @@ DWORD FormWindow::ExStyleFor(BorderStyle border) {
 }
 
 FormWindow::FormWindow(Win32Backend& backend, Form& form, HWND owner)
-    : backend_(backend), form_(form), dpi_(SystemDpi()) {
+    : backend_(backend),
+      form_(form),
+      dpi_(SystemDpi()),
+      settle_message_(RegisterWindowMessageW(L"KstFormSettle")),
+      // What the form announced before it had a window is said once it shows.
+      pending_(Cp1252ToWide(form.Announcement())) {
   const DWORD style = StyleFor(form.GetBorderStyle(), form.GetBorderIcons());
   const DWORD ex_style = ExStyleFor(form.GetBorderStyle());
   const RECT frame = FrameAround(
@@ -372,6 +387,13 @@ void FormWindow::FormChanged(Property property) {
       break;
     case Property::Visible:
       ApplyVisible();
+      SettleSoon();
+      break;
+    case Property::Announcement:
+      // The latest word stands: a screen reader is told what is, not each
+      // change that led there within one handler.
+      pending_ = Cp1252ToWide(form_.Announcement());
+      SettleSoon();
       break;
     case Property::Icon:
       ApplyIcon();
@@ -475,6 +497,40 @@ void FormWindow::ApplyVisible() {
   }
 }
 
+void FormWindow::SettleSoon() {
+  if (!settle_posted_) settle_posted_ = PostMessageW(hwnd_, settle_message_, 0, 0) != 0;
+}
+
+ControlPeer* FormWindow::PeerHolding(HWND focus) const {
+  for (ControlPeer* peer : controls_) {
+    if (peer->Handle() == focus || IsChild(peer->Handle(), focus)) return peer;
+  }
+  return nullptr;
+}
+
+void FormWindow::Settle() {
+  // Hidden, or behind a message box or another form: said once the window
+  // is active again, with its focus back.
+  if (!IsWindowVisible(hwnd_) || GetActiveWindow() != hwnd_) return;
+  HWND focus = GetFocus();
+  if (!IsChild(hwnd_, focus) || !IsWindowVisible(focus) || !IsWindowEnabled(focus)) {
+    // The next stop after the one lost, as Tab goes; the first without one.
+    HWND next = GetNextDlgTabItem(hwnd_, IsChild(hwnd_, focus) ? focus : nullptr, FALSE);
+    if (next != nullptr && IsWindowVisible(next) && IsWindowEnabled(next)) {
+      SendMessageW(hwnd_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(next), TRUE);
+    }
+  }
+  if (pending_.empty()) return;
+  ControlPeer* peer = PeerHolding(GetFocus());
+  if (peer == nullptr) return;
+  peer->Describe(std::move(pending_));
+  pending_.clear();
+  // Focus again on the same control makes a screen reader read it anew,
+  // with its description: the step's title and first line.
+  NotifyWinEvent(EVENT_OBJECT_DESCRIPTIONCHANGE, peer->Handle(), OBJID_CLIENT, CHILDID_SELF);
+  NotifyWinEvent(EVENT_OBJECT_FOCUS, peer->Handle(), OBJID_CLIENT, CHILDID_SELF);
+}
+
 LRESULT CALLBACK FormWindow::Procedure(HWND hwnd, UINT msg, WPARAM w_param, LPARAM l_param) {
   if (msg == WM_NCCREATE) {
     auto* window =
@@ -488,6 +544,11 @@ LRESULT CALLBACK FormWindow::Procedure(HWND hwnd, UINT msg, WPARAM w_param, LPAR
 }
 
 LRESULT FormWindow::Handle(UINT msg, WPARAM w_param, LPARAM l_param) {
+  if (msg == settle_message_) {
+    settle_posted_ = false;
+    Guard([this] { Settle(); });
+    return 0;
+  }
   switch (msg) {
     case WM_COMMAND:
       if (ControlPeer* peer = PeerById(LOWORD(w_param)); peer != nullptr) {
@@ -531,7 +592,17 @@ LRESULT FormWindow::Handle(UINT msg, WPARAM w_param, LPARAM l_param) {
         return TRUE;
       }
       break;
+    case WM_ACTIVATE:
+      // After the dialog procedure has given the focus back.
+      if (LOWORD(w_param) != WA_INACTIVE && !pending_.empty()) SettleSoon();
+      break;
     case WM_TIMER:
+      if (w_param >= kControlTimerBase) {
+        KillTimer(hwnd_, w_param);  // a wait ends once
+        if (ControlPeer* peer = PeerById(static_cast<int>(w_param - kControlTimerBase)))
+          Guard([peer] { peer->Rested(); });
+        return 0;
+      }
       if (w_param >= 1 && w_param <= timers_.size()) {
         Timer& timer = timers_[w_param - 1]->Target();
         Guard([&timer] { timer.Tick(); });

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "forms/form.h"
@@ -50,6 +51,11 @@ class ControlPeer : public ComponentPeer {
   // The window's DPI has changed: the font and the place again, and
   // whatever else the control keeps in pixels.
   virtual void Rescale();
+  // What a screen reader reads as the control's description until it loses
+  // the focus; the caller sends the WinEvent that says so.
+  void Describe(std::wstring text) { reader_name_.SetDescription(std::move(text)); }
+  // The wait started by HoldFor is over.
+  virtual void Rested() {}
 
  protected:
   // Creates the control with the component's geometry, visibility, state and font.
@@ -66,6 +72,11 @@ class ControlPeer : public ComponentPeer {
   // The font the control is drawn in: its component's, unless the peer
   // chooses another size.
   virtual HFONT Font() const;
+  // Tells screen readers of a change of the control (an EVENT_OBJECT_* event).
+  void Notify(DWORD event) const;
+  void SetReaderValue(std::wstring value) { reader_name_.SetValue(std::move(value)); }
+  // Calls Rested after ms, on the form's loop; again, the wait starts over.
+  void HoldFor(UINT ms);
 
  private:
   void ApplyVisible();
@@ -107,6 +118,9 @@ class FormWindow {
   FormWindow(const FormWindow&) = delete;
   FormWindow& operator=(const FormWindow&) = delete;
 
+  // Timers of the controls' own (HoldFor) count from here, above the form's.
+  static constexpr UINT_PTR kControlTimerBase = 0x10000;
+
   HWND Handle() const { return hwnd_; }
   Form& Target() const { return form_; }
   // The DPI the window is laid out for, and a length of the form at it.
@@ -142,6 +156,12 @@ class FormWindow {
   void PlaceOnShow();
   // The monitor's DPI changed: the suggested rectangle, then every control again.
   void ApplyDpi(UINT dpi, const RECT& suggested);
+  // What the form announced is said once its handler is over (posted
+  // after it): the focus moved off a hidden or disabled control, and the
+  // announcement given as the focused control's description.
+  void SettleSoon();
+  void Settle();
+  ControlPeer* PeerHolding(HWND focus) const;
 
   Win32Backend& backend_;
   Form& form_;
@@ -151,6 +171,9 @@ class FormWindow {
   class FormPeer* form_peer_ = nullptr;
   std::vector<ControlPeer*> controls_;  // in creation order
   std::vector<TimerPeer*> timers_;
+  UINT settle_message_;
+  bool settle_posted_ = false;
+  std::wstring pending_;  // announced, not yet said
 };
 
 }  // namespace forms::win32

@@ -3,6 +3,8 @@
 #include <commctrl.h>
 #include <oleacc.h>
 
+#include <utility>
+
 namespace forms::win32 {
 namespace {
 
@@ -12,15 +14,35 @@ bool IsSelf(const VARIANT& child) {
   return child.vt == VT_I4 && child.lVal == CHILDID_SELF;
 }
 
-// The system's object for the control, but for its own name and role; its
-// items (a list's) and everything else are the system's. A COM object ends
-// through Release, never through its interface's destructor.
+// A copy of text of ours for the reader.
+HRESULT OwnText(const std::wstring& text, BSTR* out) {
+  if (out == nullptr) return E_POINTER;
+  *out = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+  return *out != nullptr ? S_OK : E_OUTOFMEMORY;
+}
+
+}  // namespace
+
+// What the control reads as where it is ours, copied when asked for.
+struct ReaderName::Own {
+  std::wstring name;
+  long role;
+  std::wstring description;
+  std::wstring value;
+};
+
+namespace {
+
+// The system's object for the control, but for its own name, role,
+// description and value where given; its items (a list's) and everything
+// else are the system's. A COM object ends through Release, never through
+// its interface's destructor.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 class NamedAccessible final : public IAccessible {
  public:
-  NamedAccessible(IAccessible* standard, const std::wstring& name, long role)
-      : standard_(standard), name_(name), role_(role) {
+  NamedAccessible(IAccessible* standard, ReaderName::Own own)
+      : standard_(standard), own_(std::move(own)) {
     standard_->AddRef();
   }
   NamedAccessible(const NamedAccessible&) = delete;
@@ -64,16 +86,14 @@ class NamedAccessible final : public IAccessible {
 
   // IAccessible: the name and the role of the control itself are ours.
   HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override {
-    if (!IsSelf(child) || name_.empty()) return standard_->get_accName(child, name);
-    if (name == nullptr) return E_POINTER;
-    *name = SysAllocStringLen(name_.data(), static_cast<UINT>(name_.size()));
-    return *name != nullptr ? S_OK : E_OUTOFMEMORY;
+    if (!IsSelf(child) || own_.name.empty()) return standard_->get_accName(child, name);
+    return OwnText(own_.name, name);
   }
   HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {
-    if (!IsSelf(child) || role_ == 0) return standard_->get_accRole(child, role);
+    if (!IsSelf(child) || own_.role == 0) return standard_->get_accRole(child, role);
     if (role == nullptr) return E_POINTER;
     role->vt = VT_I4;
-    role->lVal = role_;
+    role->lVal = own_.role;
     return S_OK;
   }
 
@@ -87,10 +107,13 @@ class NamedAccessible final : public IAccessible {
     return standard_->get_accChild(child, object);
   }
   HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override {
-    return standard_->get_accValue(child, value);
+    if (!IsSelf(child) || own_.value.empty()) return standard_->get_accValue(child, value);
+    return OwnText(own_.value, value);
   }
   HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* description) override {
-    return standard_->get_accDescription(child, description);
+    if (!IsSelf(child) || own_.description.empty())
+      return standard_->get_accDescription(child, description);
+    return OwnText(own_.description, description);
   }
   HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override {
     return standard_->get_accState(child, state);
@@ -140,8 +163,7 @@ class NamedAccessible final : public IAccessible {
   ~NamedAccessible() { standard_->Release(); }
 
   IAccessible* standard_;
-  std::wstring name_;
-  long role_;
+  const ReaderName::Own own_;
   LONG references_ = 1;
 };
 #pragma GCC diagnostic pop
@@ -167,17 +189,20 @@ LRESULT CALLBACK ReaderName::Procedure(HWND hwnd, UINT msg, WPARAM w_param, LPAR
                                        UINT_PTR /*id*/, DWORD_PTR self) {
   auto* reader = reinterpret_cast<ReaderName*>(self);
   if (msg == WM_GETOBJECT && static_cast<LONG>(l_param) == OBJID_CLIENT &&
-      (!reader->name_.empty() || reader->role_ != 0)) {
+      (!reader->name_.empty() || reader->role_ != 0 || !reader->description_.empty() ||
+       !reader->value_.empty())) {
     IAccessible* standard = nullptr;
     if (SUCCEEDED(CreateStdAccessibleObject(hwnd, OBJID_CLIENT, IID_IAccessible,
                                             reinterpret_cast<void**>(&standard)))) {
-      auto* named = new NamedAccessible(standard, reader->name_, reader->role_);
+      auto* named = new NamedAccessible(
+          standard, Own{reader->name_, reader->role_, reader->description_, reader->value_});
       standard->Release();
       const LRESULT result = LresultFromObject(IID_IAccessible, w_param, named);
       named->Release();
       return result;
     }
   }
+  if (msg == WM_KILLFOCUS) reader->description_.clear();
   if (msg == WM_NCDESTROY) {
     RemoveWindowSubclass(hwnd, Procedure, kSubclassId);
     reader->control_ = nullptr;
