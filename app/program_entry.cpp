@@ -54,19 +54,22 @@ bool HistoryOffInEnvironment() {
   return value != nullptr && *value != '\0' && std::string(value) != "0";
 }
 
-// The language of a run without the wizard: --lang, else the settings
-// file's; English when neither gives one. A settings file that cannot be
-// read is said, and the run goes on in English.
-std::int32_t RunLanguage(const CommandLine& command_line, platform::SystemServices& system) {
+// --lang, else the settings file's choice; `otherwise` when neither gives
+// one: English for a run without the wizard, French where the wizard starts.
+// A settings file that cannot be read is said on `errors`, when given (the
+// wizard says it itself).
+std::int32_t RunLanguage(const CommandLine& command_line, platform::SystemServices& system,
+                         std::int32_t otherwise = platform::kEnglish,
+                         std::ostream* errors = &std::cerr) {
   if (command_line.language == platform::kFrench || command_line.language == platform::kEnglish)
     return command_line.language;
   try {
     const std::optional<int> setting = ReadLanguageChoice(system);
     if (setting == platform::kFrench || setting == platform::kEnglish) return *setting;
   } catch (const platform::FileOpenError& error) {
-    std::cerr << kApplicationTitle << ": " << error.what() << "\n";
+    if (errors != nullptr) *errors << kApplicationTitle << ": " << error.what() << "\n";
   }
-  return platform::kEnglish;
+  return otherwise;
 }
 
 // Once, at the end: a trace that lost lines is no record to trust.
@@ -283,18 +286,9 @@ int ProgramEntry(int argc, const char* const* argv, const EntryPoint& entry,
   std::optional<ReceiptQueue> receipts;
   std::optional<HistoryWriter> writer;
   const std::string server = ReceiptsTarget(command_line);
-  // The history's and the receipts' lines in the language the wizard starts
-  // in; a settings file that cannot be read is the wizard's to say.
-  const std::int32_t language = [&] {
-    if (command_line.language == platform::kFrench || command_line.language == platform::kEnglish)
-      return command_line.language;
-    try {
-      const std::optional<int> setting = ReadLanguageChoice(services.system);
-      if (setting == platform::kEnglish) return platform::kEnglish;
-    } catch (const platform::FileOpenError&) {
-    }
-    return platform::kFrench;
-  }();
+  // The history's and the receipts' lines in the language the wizard starts in.
+  const std::int32_t language =
+      RunLanguage(command_line, services.system, platform::kFrench, nullptr);
   if (const std::string queue = ReceiptQueuePath(services.system);
       !server.empty() && !queue.empty() && record_history) {
     receipts.emplace(queue, QueueReaders(true, true));

@@ -45,14 +45,16 @@ constexpr WordPair kKinds = {"%s mis à jour, %s déjà à jour, %s refusés, %s
                              "%s updated, %s already updated, %s refused, %s failed"};
 constexpr WordPair kUnits = {"%s unités : %s", "%s units: %s"};
 constexpr WordPair kOneUnit = {"%s unité : %s", "%s unit: %s"};
+// The repeats' count said with its noun, one or several.
+constexpr WordPair kRepeatOne = {"%s reprise", "%s repeat"};
+constexpr WordPair kRepeats = {"%s reprises", "%s repeats"};
 constexpr WordPair kFigures = {
-    " ; %s reprises ; rendement au premier passage %s % ; moyenne %s s, la plus lente %s s ; %s "
+    " ; %s ; rendement au premier passage %s % ; moyenne %s s, la plus lente %s s ; %s "
     "mises à jour/heure",
-    "; %s repeats; first-pass yield %s %; mean %s s, slowest %s s; %s updated/hour"};
-constexpr WordPair kOneRepeatFigures = {
-    " ; %s reprise ; rendement au premier passage %s % ; moyenne %s s, la plus lente %s s ; %s "
-    "mises à jour/heure",
-    "; %s repeat; first-pass yield %s %; mean %s s, slowest %s s; %s updated/hour"};
+    "; %s; first-pass yield %s %; mean %s s, slowest %s s; %s updated/hour"};
+constexpr WordPair kUnavailableWhy = {"%s : %s", "%s: %s"};
+constexpr WordPair kTimeLeft = {", %s restantes", ", %s left"};
+constexpr WordPair kUnitsColumn = {"unités", "units"};
 constexpr WordPair kPerHour = {" ; %s mises à jour/heure", "; %s updated/hour"};
 constexpr WordPair kNotInHistory = {
     "%s unités ne sont pas encore dans l'historique des mises à jour",
@@ -134,9 +136,10 @@ std::string SummaryLine(const std::string& name, const UnitCount& count, double 
   line.resize(std::max<std::size_t>(line.size() + 1, 7), ' ');
   line += UnitsLine(count, language);
   line += Fill(
-      count.repeats == 1 ? kOneRepeatFigures : kFigures, language,
-      {std::to_string(count.repeats), Fixed(count.FirstPassYield()), Fixed(count.MeanSeconds()),
-       Fixed(count.slowest), Fixed(count.UpdatedPerHour(seconds))});
+      kFigures, language,
+      {Fill(count.repeats == 1 ? kRepeatOne : kRepeats, language, {std::to_string(count.repeats)}),
+       Fixed(count.FirstPassYield()), Fixed(count.MeanSeconds()), Fixed(count.slowest),
+       Fixed(count.UpdatedPerHour(seconds))});
   std::string outcomes;
   for (const auto& [outcome, n] : count.outcomes)
     outcomes += (outcomes.empty() ? "" : ", ") + std::string(WordsOf(outcome, language)) + " " +
@@ -233,7 +236,7 @@ void StationOutput::PortUnavailable(int port, const std::string& why) {
   row.why = why;
   row.percent = -1;
   row.seconds_left = -1;
-  Line(row, Words(State::Unavailable) + (language_ == platform::kFrench ? " : " : ": ") + why);
+  Line(row, Fill(kUnavailableWhy, language_, {Words(State::Unavailable), why}));
   Json("\"event\":\"port\",\"port\":\"" + PortName(port) +
        "\",\"state\":\"unavailable\",\"words\":" + JsonString(why));
   if (table_ != nullptr) Redraw();
@@ -427,15 +430,13 @@ void StationOutput::Summary(const StationTally& tally, double shift_seconds,
 std::vector<std::string> StationOutput::LiveLines(const Row& row) const {
   std::string state = Words(row.state);
   if (row.percent >= 0) state += " " + std::to_string(row.percent) + " %";
-  if (row.seconds_left >= 0)
-    state += language_ == platform::kFrench ? ", " + Clock(row.seconds_left) + " restantes"
-                                            : ", " + Clock(row.seconds_left) + " left";
+  if (row.seconds_left >= 0) state += Fill(kTimeLeft, language_, {Clock(row.seconds_left)});
   std::vector<std::string> lines;
   char line[160];
   if (width_ >= 60) {
     std::snprintf(line, sizeof line, "%-6s %-38.38s %-10s  %s %d", PortName(row.port).c_str(),
                   state.c_str(), row.serial.empty() ? "-" : row.serial.c_str(),
-                  language_ == platform::kFrench ? "unités" : "units", row.units);
+                  In(kUnitsColumn, language_), row.units);
   } else {
     // Compact: the port, its state and its units.
     std::snprintf(line, sizeof line, "%-6s %-*.*s %d", PortName(row.port).c_str(),
